@@ -1,0 +1,14 @@
+// The program: the real back end, the framework's hooks, the game.
+#include "game/app_application.h"
+#include "host/host.h"
+#include "krf/krf_application.h"
+#include "platform/kr_startup.h"
+
+int main() {
+  host::setBackend(host::makeSdlBackend());
+  KRFSetProgram({&AppFillStartupConfig, &CreateApplication});
+  KRFInstallHooks();
+  int status = WinMain(nullptr, nullptr, "", 1);
+  host::setBackend(nullptr);
+  return status;
+}

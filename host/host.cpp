@@ -1,0 +1,272 @@
+#include "host/host.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "host/headless/headless_backend.h"
+
+#ifndef VANTELO_DEFAULT_INSTALL_DIR
+#define VANTELO_DEFAULT_INSTALL_DIR "data"
+#endif
+
+namespace host {
+
+namespace {
+std::unique_ptr<Backend>& currentBackend() {
+  static std::unique_ptr<Backend> b;
+  return b;
+}
+
+std::string envOr(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : fallback;
+}
+
+std::string homeFolder() { return envOr("HOME", "."); }
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+std::optional<std::string> iniValue(const std::string& name) {
+  std::string path = envOr("XDG_CONFIG_HOME", homeFolder() + "/.config") + "/vantelo/folders.ini";
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::string line;
+  while (std::getline(in, line)) {
+    line = trim(line);
+    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    if (trim(line.substr(0, eq)) == name) return trim(line.substr(eq + 1));
+  }
+  return std::nullopt;
+}
+
+// The data folder beside the program when there is one, else the one the
+// build made.
+std::string defaultInstallDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    buf[n] = 0;
+    std::string exe(buf);
+    size_t slash = exe.rfind('/');
+    if (slash != std::string::npos) {
+      std::string beside = exe.substr(0, slash) + "/data";
+      struct stat st;
+      if (stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return beside;
+    }
+  }
+  return VANTELO_DEFAULT_INSTALL_DIR;
+}
+}  // namespace
+
+Backend& backend() {
+  auto& b = currentBackend();
+  if (!b) b = std::make_unique<HeadlessBackend>();
+  return *b;
+}
+
+void setBackend(std::unique_ptr<Backend> b) { currentBackend() = std::move(b); }
+
+uint16_t Backend::userLanguageId() const {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return languageIdFromLocale(v);
+  }
+  return 0x0409;
+}
+
+intptr_t Backend::sendMessage(KRWindow window, uint32_t message, uint32_t wParam, uint32_t lParam) {
+  if (!proc_) return 0;
+  return proc_(window, message, wParam, lParam);
+}
+
+bool Backend::popPosted(Message& out) {
+  if (posted_.empty()) return false;
+  out = posted_.front();
+  posted_.pop_front();
+  return true;
+}
+
+std::optional<std::string> registryValue(const std::string& name) {
+  std::string envName = "VANTELO_" + name;
+  if (const char* v = std::getenv(envName.c_str()); v && *v) return std::string(v);
+  if (auto v = iniValue(name)) return v;
+  if (name == "InstallDir") return defaultInstallDir();
+  if (name == "SaveDir") return envOr("XDG_DATA_HOME", homeFolder() + "/.local/share") + "/vantelo";
+  return std::nullopt;
+}
+
+uint16_t languageIdFromLocale(const std::string& locale) {
+  std::string lang, region;
+  size_t i = 0;
+  while (i < locale.size() && std::isalpha(uint8_t(locale[i]))) lang += char(std::tolower(uint8_t(locale[i++])));
+  if (i < locale.size() && (locale[i] == '_' || locale[i] == '-')) {
+    ++i;
+    while (i < locale.size() && std::isalpha(uint8_t(locale[i]))) region += char(std::toupper(uint8_t(locale[i++])));
+  }
+  struct Entry {
+    const char* lang;
+    const char* region;  // null: any region
+    uint16_t primary;
+    uint16_t sub;
+  };
+  static const Entry table[] = {
+      {"zh", "TW", 4, 1}, {"zh", "CN", 4, 2}, {"zh", nullptr, 4, 2},  {"da", nullptr, 6, 1},
+      {"de", nullptr, 7, 1}, {"el", nullptr, 8, 1}, {"en", "GB", 9, 2}, {"en", nullptr, 9, 1},
+      {"es", "ES", 10, 3}, {"es", nullptr, 10, 2}, {"fi", nullptr, 11, 1}, {"fr", nullptr, 12, 1},
+      {"it", nullptr, 16, 1}, {"ja", nullptr, 17, 1}, {"ko", nullptr, 18, 1}, {"nl", nullptr, 19, 1},
+      {"nb", nullptr, 20, 1}, {"no", nullptr, 20, 1}, {"pl", nullptr, 21, 1}, {"pt", "PT", 22, 2},
+      {"pt", nullptr, 22, 1}, {"ru", nullptr, 25, 1}, {"sv", nullptr, 29, 1},
+  };
+  for (const Entry& e : table) {
+    if (lang == e.lang && (!e.region || region == e.region)) return uint16_t(e.primary | (e.sub << 10));
+  }
+  return 0x0409;
+}
+
+InstanceLock::~InstanceLock() { release(); }
+
+bool InstanceLock::acquire(const std::string& folder) {
+  release();
+  if (!makeFolders(folder)) return false;
+  std::string path = folder + "/.vantelo.lock";
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void InstanceLock::release() {
+  if (fd_ >= 0) {
+    flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+bool makeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      std::string part = path.substr(0, i);
+      if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string toUtf8(const std::u16string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string fromUtf8(const std::string& s) {
+  std::u16string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    uint8_t b = uint8_t(s[i]);
+    uint32_t c;
+    size_t n;
+    if (b < 0x80) {
+      c = b;
+      n = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      c = b & 0x1F;
+      n = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      c = b & 0x0F;
+      n = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      c = b & 0x07;
+      n = 4;
+    } else {
+      out += u'\xFFFD';
+      ++i;
+      continue;
+    }
+    if (i + n > s.size()) {
+      out += u'\xFFFD';
+      break;
+    }
+    bool bad = false;
+    for (size_t k = 1; k < n; ++k) {
+      uint8_t cb = uint8_t(s[i + k]);
+      if ((cb & 0xC0) != 0x80) bad = true;
+      c = (c << 6) | (cb & 0x3F);
+    }
+    i += bad ? 1 : n;
+    if (bad || c > 0x10FFFF) {
+      out += u'\xFFFD';
+    } else if (c >= 0x10000) {
+      c -= 0x10000;
+      out += char16_t(0xD800 + (c >> 10));
+      out += char16_t(0xDC00 + (c & 0x3FF));
+    } else {
+      out += char16_t(c);
+    }
+  }
+  return out;
+}
+
+namespace {
+class NullAudioOutput : public AudioOutput {
+ public:
+  explicit NullAudioOutput(const AudioFormat& f) : format_(f) {}
+  bool canPlay() const override { return false; }
+  void start() override {}
+  void stop() override {}
+  const AudioFormat& format() const override { return format_; }
+
+ private:
+  AudioFormat format_;
+};
+}  // namespace
+
+std::unique_ptr<AudioOutput> makeNullAudioOutput(const AudioFormat& format) {
+  return std::make_unique<NullAudioOutput>(format);
+}
+
+}  // namespace host

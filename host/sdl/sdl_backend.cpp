@@ -1,0 +1,354 @@
+#include "host/sdl/sdl_backend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace host {
+
+namespace {
+
+constexpr int kDefaultWidth = 480;
+constexpr int kDefaultHeight = 640;
+
+// SDL key codes to the handheld's virtual-key codes; 0 for keys it lacks.
+uint16_t virtualKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return uint16_t('A' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return uint16_t('0' + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return uint16_t(vk::F1 + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_BACKSPACE: return vk::BACK;
+    case SDLK_TAB: return vk::TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return vk::RETURN;
+    case SDLK_ESCAPE: return vk::ESCAPE;
+    case SDLK_SPACE: return vk::SPACE;
+    case SDLK_PAGEUP: return vk::PRIOR;
+    case SDLK_PAGEDOWN: return vk::NEXT;
+    case SDLK_END: return vk::END;
+    case SDLK_HOME: return vk::HOME;
+    case SDLK_LEFT: return vk::LEFT;
+    case SDLK_UP: return vk::UP;
+    case SDLK_RIGHT: return vk::RIGHT;
+    case SDLK_DOWN: return vk::DOWN;
+    case SDLK_INSERT: return vk::INSERT;
+    case SDLK_DELETE: return vk::DEL;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return vk::SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return vk::CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return vk::MENU;
+    default: return 0;
+  }
+}
+
+// Keys whose key-down also types a control character, as the handheld's
+// message translation does.
+uint16_t controlChar(uint16_t vkey) {
+  switch (vkey) {
+    case vk::BACK: return 8;
+    case vk::TAB: return 9;
+    case vk::RETURN: return 13;
+    case vk::ESCAPE: return 27;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend() : start_(Clock::now()) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  videoOk_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (!videoOk_) std::fprintf(stderr, "vantelo: video unavailable: %s\n", SDL_GetError());
+  if (videoOk_) wakeEvent_ = SDL_RegisterEvents(1);
+}
+
+SdlBackend::~SdlBackend() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
+  SDL_Quit();
+}
+
+uint32_t SdlBackend::ticks() {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
+  return uint32_t(uint64_t(ms) / 10);
+}
+
+void SdlBackend::sleepTicks(uint32_t t) { std::this_thread::sleep_for(std::chrono::milliseconds(uint64_t(t) * 10)); }
+
+KRWindow SdlBackend::createWindow(const std::u16string& className, const std::u16string& title, WindowProc proc) {
+  (void)title;
+  if (!videoOk_ || sdlWindow_) return 0;
+  // On a desktop the full title (the window-class name) is the caption.
+  std::string caption = toUtf8(className);
+  sdlWindow_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kDefaultWidth,
+                                kDefaultHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!sdlWindow_) {
+    std::fprintf(stderr, "vantelo: no window: %s\n", SDL_GetError());
+    return 0;
+  }
+  renderer_ = SDL_CreateRenderer(sdlWindow_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    std::fprintf(stderr, "vantelo: no renderer: %s\n", SDL_GetError());
+    SDL_DestroyWindow(sdlWindow_);
+    sdlWindow_ = nullptr;
+    return 0;
+  }
+  proc_ = proc;
+  window_ = kMainWindow;
+  sendMessage(window_, wm::CREATE, 0, 0);
+  return window_;
+}
+
+void SdlBackend::showWindow(KRWindow window) {
+  if (window != window_ || !sdlWindow_ || shown_) return;
+  shown_ = true;
+  SDL_ShowWindow(sdlWindow_);
+  int w, h;
+  clientSize(w, h);
+  post(wm::SIZE, 0, wm::makeLParam(w, h));
+  post(wm::ACTIVATE, wm::WA_ACTIVE, 0);
+  post(wm::SETFOCUS, 0, 0);
+  post(wm::ENABLE, 1, 0);
+  post(wm::PAINT, 0, 0);
+}
+
+void SdlBackend::destroyWindow(KRWindow window) {
+  if (window != window_ || !sdlWindow_) return;
+  sendMessage(window_, wm::DESTROY, 0, 0);
+  timers_.clear();
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  SDL_DestroyWindow(sdlWindow_);
+  sdlWindow_ = nullptr;
+  window_ = 0;
+  shown_ = false;
+}
+
+void SdlBackend::bringToFront(KRWindow window) {
+  if (window == window_ && sdlWindow_) SDL_RaiseWindow(sdlWindow_);
+}
+
+void SdlBackend::clientSize(int& width, int& height) const {
+  width = kDefaultWidth;
+  height = kDefaultHeight;
+  if (sdlWindow_) SDL_GetWindowSize(sdlWindow_, &width, &height);
+}
+
+void SdlBackend::screenSize(int& width, int& height) const {
+  SDL_DisplayMode mode;
+  int display = sdlWindow_ ? SDL_GetWindowDisplayIndex(sdlWindow_) : 0;
+  if (videoOk_ && SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+    width = mode.w;
+    height = mode.h;
+  } else {
+    clientSize(width, height);
+  }
+}
+
+void SdlBackend::wake() {
+  if (!wakeEvent_ || wakeEvent_ == uint32_t(-1)) return;
+  SDL_Event e{};
+  e.type = wakeEvent_;
+  SDL_PushEvent(&e);
+}
+
+void SdlBackend::translate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      post(wm::CLOSE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          post(wm::SIZE, 0, wm::makeLParam(e.window.data1, e.window.data2));
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused_ = true;
+          post(wm::ACTIVATE, wm::WA_ACTIVE, 0);
+          post(wm::SETFOCUS, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused_ = false;
+          post(wm::ACTIVATE, wm::WA_INACTIVE, 0);
+          post(wm::KILLFOCUS, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          // Minimising stands for switching the handheld off.
+          minimised_ = true;
+          post(wm::POWER, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          if (minimised_) {
+            minimised_ = false;
+            post(wm::POWER, 1, 0);
+          }
+          post(wm::PAINT, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          post(wm::PAINT, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          post(wm::CLOSE, 0, 0);
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      uint16_t key = virtualKey(e.key.keysym.sym);
+      if (!key) break;
+      bool down = e.type == SDL_KEYDOWN;
+      uint32_t repeat = 1, scan = uint32_t(e.key.keysym.scancode) & 0xFF;
+      uint32_t lParam = repeat | (scan << 16) | (e.key.repeat ? (1u << 30) : 0) | (down ? 0 : (3u << 30));
+      post(down ? wm::KEYDOWN : wm::KEYUP, key, lParam);
+      if (down) {
+        if (uint16_t c = controlChar(key)) post(wm::CHAR, c, lParam);
+      }
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      std::u16string text = fromUtf8(e.text.text);
+      for (char16_t c : text) post(wm::CHAR, c, 1);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      uint32_t bit = e.button.button == SDL_BUTTON_LEFT ? wm::MK_LBUTTON
+                     : e.button.button == SDL_BUTTON_RIGHT ? wm::MK_RBUTTON
+                                                           : 0;
+      if (e.type == SDL_MOUSEBUTTONDOWN) mouseButtons_ |= bit; else mouseButtons_ &= ~bit;
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        post(e.type == SDL_MOUSEBUTTONDOWN ? wm::LBUTTONDOWN : wm::LBUTTONUP, mouseButtons_,
+             wm::makeLParam(e.button.x, e.button.y));
+      }
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      uint32_t state = 0;
+      if (e.motion.state & SDL_BUTTON_LMASK) state |= wm::MK_LBUTTON;
+      if (e.motion.state & SDL_BUTTON_RMASK) state |= wm::MK_RBUTTON;
+      post(wm::MOUSEMOVE, state, wm::makeLParam(e.motion.x, e.motion.y));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool SdlBackend::getMessage(Message& out) {
+  for (;;) {
+    if (popPosted(out)) return true;
+    if (quitPosted_) {
+      quitPosted_ = false;
+      return false;
+    }
+    SDL_Event e;
+    if (videoOk_ && SDL_PollEvent(&e)) {
+      translate(e);
+      continue;
+    }
+    // Nothing queued: a due timer, else wait for input until the next one.
+    auto now = Clock::now();
+    auto next = Clock::time_point::max();
+    uint32_t nextId = 0;
+    for (auto& [id, t] : timers_) {
+      if (t.due < next) {
+        next = t.due;
+        nextId = id;
+      }
+    }
+    if (next <= now) {
+      Timer& t = timers_[nextId];
+      t.due += std::chrono::milliseconds(t.periodMs);
+      if (t.due <= now) t.due = now + std::chrono::milliseconds(t.periodMs);
+      out = {window_, wm::TIMER, nextId, 0};
+      return true;
+    }
+    if (!videoOk_) {
+      if (next == Clock::time_point::max()) {
+        quitCode_ = -1;
+        return false;
+      }
+      std::this_thread::sleep_until(next);
+      continue;
+    }
+    int waitMs = -1;
+    if (next != Clock::time_point::max()) {
+      auto d = std::chrono::duration_cast<std::chrono::microseconds>(next - now).count();
+      waitMs = int(std::max<int64_t>(1, (d + 999) / 1000));
+    }
+    if (SDL_WaitEventTimeout(&e, waitMs)) translate(e);
+  }
+}
+
+void SdlBackend::setTimer(KRWindow window, uint32_t id, uint32_t ms) {
+  if (window != window_ || !window_) return;
+  if (ms == 0) ms = 1;
+  timers_[id] = {ms, Clock::now() + std::chrono::milliseconds(ms)};
+}
+
+void SdlBackend::killTimer(KRWindow window, uint32_t id) {
+  (void)window;
+  timers_.erase(id);
+}
+
+void SdlBackend::present(const uint16_t* pixels, int width, int height, int pitchPixels, const KRRect& rect) {
+  if (!renderer_ || !pixels || width <= 0 || height <= 0) return;
+  if (!texture_ || texW_ != width || texH_ != height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture_) return;
+    texW_ = width;
+    texH_ = height;
+    SDL_Rect all{0, 0, width, height};
+    SDL_UpdateTexture(texture_, &all, pixels, pitchPixels * 2);
+  } else {
+    int x0 = std::max<int>(rect.x, 0), y0 = std::max<int>(rect.y, 0);
+    int x1 = std::min<int>(rect.x + rect.width, width), y1 = std::min<int>(rect.y + rect.height, height);
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    SDL_UpdateTexture(texture_, &r, pixels + size_t(y0) * pitchPixels + x0, pitchPixels * 2);
+  }
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+int SdlBackend::messageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
+  std::string t = toUtf8(text), c = toUtf8(caption);
+  uint32_t icon = flags & 0xF0;
+  uint32_t sdlFlags = icon == mb::ICONERROR     ? SDL_MESSAGEBOX_ERROR
+                      : icon == mb::ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                                                : SDL_MESSAGEBOX_INFORMATION;
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  switch (flags & 0xF) {
+    case mb::OKCANCEL:
+      buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, mb::IDOK, "OK"},
+                 {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, mb::IDCANCEL, "Cancel"}};
+      break;
+    case mb::YESNO:
+      buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, mb::IDYES, "Yes"},
+                 {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, mb::IDNO, "No"}};
+      break;
+    default:
+      buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, mb::IDOK, "OK"}};
+      break;
+  }
+  SDL_MessageBoxData data{sdlFlags, sdlWindow_, c.c_str(), t.c_str(), int(buttons.size()), buttons.data(), nullptr};
+  int answer = 0;
+  if (SDL_ShowMessageBox(&data, &answer) == 0) return answer;
+  // No way to show it: say it on standard error and take the first button.
+  std::fprintf(stderr, "vantelo: %s: %s\n", c.c_str(), t.c_str());
+  return buttons.front().buttonid;
+}
+
+std::unique_ptr<Backend> makeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace host
