@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "host/kr_types.h"
+#include "krf/krf_audio.h"
+#include "krf/krf_metrics.h"
 #include "krf/krf_object.h"
 
 struct KRScreenModeEntry;
@@ -61,21 +63,6 @@ class CKRFGraphics : public CKRFObject {
   uint16_t modeCode_ = 0;
   int width_ = 0;
   int height_ = 0;
-};
-
-class CKRFMetrics : public CKRFObject {
- public:
-  explicit CKRFMetrics(CKRFObject* parent) : CKRFObject(parent) { setType(kKRFTypeMetrics, this); }
-  void step();
-};
-
-class CKRFAudioManager : public CKRFObject {
- public:
-  explicit CKRFAudioManager(CKRFObject* parent) : CKRFObject(parent) { setType(kKRFTypeAudioManager, this); }
-  ~CKRFAudioManager() override;
-  KRStatus open();
-  void close();
-  void update();
 };
 
 class CKRFUI : public CKRFObject {

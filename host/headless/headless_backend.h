@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/headless/headless_audio.h"
 
 namespace host {
-
-class HeadlessAudioOutput;
 
 class HeadlessBackend : public Backend {
  public:
@@ -145,32 +144,6 @@ class HeadlessBackend : public Backend {
   HeadlessAudioOutput* audio_ = nullptr;
   bool audioUnavailable_ = false;
 
-};
-
-// Audio output of the headless back end: nothing plays by itself; a test
-// pulls frames from the callback into the capture buffer.
-class HeadlessAudioOutput : public AudioOutput {
- public:
-  HeadlessAudioOutput(HeadlessBackend* owner, const AudioFormat& format, AudioCallback callback, void* user);
-  ~HeadlessAudioOutput() override;
-  bool canPlay() const override { return true; }
-  void start() override { running_ = true; }
-  void stop() override { running_ = false; }
-  const AudioFormat& format() const override { return format_; }
-
-  bool running() const { return running_; }
-  // Pulls `frames` frames from the callback when running (silence when not)
-  // and appends them to the capture buffer.
-  void pump(int frames);
-  std::vector<int16_t>& captured() { return captured_; }
-
- private:
-  HeadlessBackend* owner_;
-  AudioFormat format_;
-  AudioCallback callback_;
-  void* user_;
-  bool running_ = false;
-  std::vector<int16_t> captured_;
 };
 
 }  // namespace host

@@ -1,0 +1,15 @@
+// Stand-in until the command exists.
+#include <cstdio>
+
+#include "tools/vtdata/vtdata.h"
+
+namespace vtdata {
+
+int commandExport(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  std::fprintf(stderr, "vtdata: 'export' is not available yet\n");
+  return 2;
+}
+
+}  // namespace vtdata

@@ -1,0 +1,15 @@
+// Stand-in until the command exists.
+#include <cstdio>
+
+#include "tools/vtdata/vtdata.h"
+
+namespace vtdata {
+
+int commandRender(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  std::fprintf(stderr, "vtdata: 'render' is not available yet\n");
+  return 2;
+}
+
+}  // namespace vtdata
