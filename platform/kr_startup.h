@@ -85,6 +85,12 @@ int KRIsAxiaA108();
 int KRCheckDeviceSupported();
 KRStatus KRCreateMenuBar(KRWindow window, int16_t id);
 
+struct KRScreenLayout;
+// A pen position of the window (x low, y high 16 bits of the message's
+// second parameter) in logical screen coordinates: the layout's origin is
+// added and, on a scaled screen, the sum divided by the scale (2048 = 1.0).
+void KRMapPenPoint(const KRScreenLayout& layout, uint32_t lParam, int16_t& x, int16_t& y);
+
 // The window procedure of the main window.
 intptr_t KRWndProc(KRWindow window, uint32_t message, uint32_t wParam, uint32_t lParam);
 

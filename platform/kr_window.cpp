@@ -92,14 +92,9 @@ void _OnPaint(KRWindow window) {
 }
 
 void penEvent(uint32_t kind, uint32_t lParam) {
-  const KRScreenLayout& layout = KRGetScreenLayout();
-  int x = int16_t(wm::loWord(lParam)) + layout.originX;
-  int y = int16_t(wm::hiWord(lParam)) + layout.originY;
-  if (layout.scaled && layout.scale > 0) {
-    x = x * 2048 / layout.scale;
-    y = y * 2048 / layout.scale;
-  }
-  KRGetAppHooks().onPenEvent(kind, int16_t(x), int16_t(y));
+  int16_t x, y;
+  KRMapPenPoint(KRGetScreenLayout(), lParam, x, y);
+  KRGetAppHooks().onPenEvent(kind, x, y);
 }
 
 // Handles the messages of the table; false sends the message on to the
@@ -227,6 +222,17 @@ bool handleMessage(KRWindow window, uint32_t message, uint32_t wParam, uint32_t 
 }
 
 }  // namespace
+
+void KRMapPenPoint(const KRScreenLayout& layout, uint32_t lParam, int16_t& x, int16_t& y) {
+  int px = int16_t(wm::loWord(lParam)) + layout.originX;
+  int py = int16_t(wm::hiWord(lParam)) + layout.originY;
+  if (layout.scaled && layout.scale > 0) {
+    px = px * 2048 / layout.scale;
+    py = py * 2048 / layout.scale;
+  }
+  x = int16_t(px);
+  y = int16_t(py);
+}
 
 intptr_t KRWndProc(KRWindow window, uint32_t message, uint32_t wParam, uint32_t lParam) {
   // Outside the SmartPhone family Esc and Home close the program at once.
