@@ -138,6 +138,16 @@ KRStatus readDirectoryHead(const uint8_t* head, size_t headSize, uint64_t fileSi
 std::vector<uint8_t> buildImage(const KRDatabaseHeader& header, const std::vector<KRDatabaseEntry>& entries,
                                 const std::vector<const uint8_t*>& data);
 
+// The same with the kind given (a resource list of 10-byte entries, or a
+// record list of 8-byte entries) whatever the header's attributes say.
+KRStatus readDirectoryHead(bool resources, const uint8_t* head, size_t headSize, uint64_t fileSize,
+                           KRDatabaseHeader& header, std::vector<KRDatabaseEntry>& entries);
+KRStatus readDirectory(bool resources, const uint8_t* file, size_t size, KRDatabaseHeader& header,
+                       std::vector<KRDatabaseEntry>& entries);
+std::vector<uint8_t> buildImage(bool resources, const KRDatabaseHeader& header,
+                                const std::vector<KRDatabaseEntry>& entries,
+                                const std::vector<const uint8_t*>& data);
+
 // Replaces a file with new contents through a temporary file in the same
 // folder, flushed, then renamed over it. On failure the old file stays as it
 // was. 0 or -1.
