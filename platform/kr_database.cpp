@@ -53,7 +53,7 @@ bool isRegularFile(const std::string& path) {
 // The folder of a folder number, false when its setting is missing.
 bool folderPath(int folder, std::string& out) {
   if (folder == krdb::kFolderCurrent) {
-    out = ".";
+    out.assign(1, '.');
     return true;
   }
   std::string setting = krdb::folderSettingName(folder);
@@ -414,8 +414,9 @@ KRStatus CKRCoreDatabaseWin32::findDatabase(uint32_t creator, uint32_t type, boo
     KRDatabaseHeader h;
     if (krdb::readFileHeader(dir + "/" + fileName, h) != kKROk) continue;
     if (h.creator != creator || h.type != type) continue;
-    std::u16string stem = host::fromUtf8(fileName.substr(0, fileName.size() - 4));
-    name = stem.substr(0, krdb::kMaxNameLength);
+    // The whole file name: a name cut to the header's 31 characters would
+    // not find its file again.
+    name = host::fromUtf8(fileName.substr(0, fileName.size() - 4));
     return kKROk;
   }
   return kKRErrGeneral;

@@ -175,7 +175,8 @@ class CKRCoreDatabase {
   // Enumerates database files of a creator and type over the folders in
   // order. With `restart` the search starts again at folder 0; without it,
   // it goes on where the last call stopped. 0 with the name (the file name
-  // less its extension, at most 31 characters), or -1 after the last folder
+  // less its extension, whole even when longer than the header's 31
+  // characters, so that it opens again), or -1 after the last folder
   // (the next call starts over).
   virtual KRStatus findDatabase(uint32_t creator, uint32_t type, bool restart, std::u16string& name) = 0;
 

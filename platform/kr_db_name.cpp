@@ -31,7 +31,12 @@ std::u16string KREscapeDatabaseName(std::u16string_view text) {
       out += c;
     } else {
       out += u'%';
-      for (int shift = 12; shift >= 0; shift -= 4) out += hex[(c >> shift) & 15];
+      int top = 4;
+      if (c > 0xFF) {
+        out += u'u';
+        top = 12;
+      }
+      for (int shift = top; shift >= 0; shift -= 4) out += hex[(c >> shift) & 15];
     }
   }
   return out;
@@ -46,18 +51,21 @@ bool KRUnescapeDatabaseName(std::u16string_view escaped, std::u16string& out) {
       result += c;
       continue;
     }
-    if (escaped.size() - i < 5) return false;
+    bool wide = i + 1 < escaped.size() && escaped[i + 1] == u'u';
+    size_t digits = wide ? 4 : 2;
+    size_t first = i + (wide ? 2 : 1);
+    if (escaped.size() < first + digits) return false;
     unsigned v = 0;
-    for (size_t k = 1; k <= 4; ++k) {
-      int h = hexValue(escaped[i + k]);
+    for (size_t k = 0; k < digits; ++k) {
+      int h = hexValue(escaped[first + k]);
       if (h < 0) return false;
       v = (v << 4) | unsigned(h);
     }
     // Only the one form the escaper writes is accepted, so that every name
     // has exactly one escaped spelling.
-    if (keptAsIs(char16_t(v))) return false;
+    if (keptAsIs(char16_t(v)) || (wide && v <= 0xFF)) return false;
     result += char16_t(v);
-    i += 4;
+    i = first + digits - 1;
   }
   out = std::move(result);
   return true;

@@ -10,8 +10,8 @@
 #include <string_view>
 
 // Characters kept as they are: letters, digits, space and - _ ( ) ! ' , + =
-// @ # & ~ [ ] { } ; $ ^ `. Every other UTF-16 unit becomes "%XXXX" (four
-// upper-case hex digits).
+// @ # & ~ [ ] { } ; $ ^ `. Every other UTF-16 unit becomes "%XX" (below
+// 0x100) or "%uXXXX", with upper-case hex digits.
 std::u16string KREscapeDatabaseName(std::u16string_view text);
 // The user text of an escaped name; false (and `out` untouched) when the
 // name is not a valid escaped form.

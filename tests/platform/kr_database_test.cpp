@@ -579,3 +579,16 @@ TEST(KRCoreDatabase, NewObjects) {
   EXPECT_EQ(d->close(), -1);
   EXPECT_EQ(d->save(), -1);
 }
+
+TEST(KRDatabaseSearch, NameLongerThanTheHeaderFieldIsFoundAndOpensAgain) {
+  TestFolders folders;
+  folders.use("SaveDir");
+  std::u16string longName = u"A database name well past thirty-one characters";
+  CKRResourceDatabaseWin32 db;
+  ASSERT_EQ(db.create(longName, kCreator, kQRES), 0);
+  std::u16string found;
+  ASSERT_EQ(db.core().findDatabase(kCreator, kQRES, true, found), 0);
+  EXPECT_EQ(found, longName);
+  ASSERT_EQ(db.open(found, kCreator, kQRES, false, false), 0);
+  EXPECT_EQ(db.name(), longName.substr(0, 31));
+}
