@@ -251,7 +251,9 @@ TEST_F(Highscores, SubmissionCodeAndGameId) {
   EXPECT_EQ(c[6], u' ');
   EXPECT_EQ(c[13], u' ');
   for (size_t i = 0; i < c.size(); ++i) {
-    if (i != 6 && i != 13) EXPECT_GE(KRCodeAlphabet::value(c[i]), 0) << i;
+    if (i != 6 && i != 13) {
+      EXPECT_GE(KRCodeAlphabet::value(c[i]), 0) << i;
+    }
   }
   char16_t other[21];
   ASSERT_EQ(KREncodeHighscore(12346, 1, 2, 3, other), 0);

@@ -69,7 +69,9 @@ TEST_F(DataTool, StringSetsFollowTheBlockRule) {
     for (uint32_t e = 0; e < d[0]; ++e) {
       uint16_t id = be::u16(&d[1 + 6 * e]);
       EXPECT_EQ(krres::blockFor(setFirst, 3, id), items[b].id);  // the block rule
-      if (e) EXPECT_GT(id, previous);                              // sorted
+      if (e) {
+        EXPECT_GT(id, previous);  // sorted
+      }
       previous = id;
       const uint8_t* t;
       uint16_t len;
