@@ -1,0 +1,54 @@
+// The data tool's sound writers: WAV sources in, the program's sound
+// resources out ("WAVE" 8- or 16-bit mono, "qPCM" 4-bit ADPCM, "OGGV" Ogg
+// Vorbis), and the WAV files that `vtdata render` writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/kr_types.h"
+
+namespace vtdata {
+
+// Mono 16-bit audio at a rate (a WAV source with its channels mixed down).
+struct PcmAudio {
+  uint32_t rate = 0;
+  std::vector<int16_t> samples;
+};
+
+// Reads a RIFF WAVE file: PCM of 8, 16, 24 or 32 bits or 32-bit float, 1 to
+// 8 channels (averaged into one). -1 with a message in `error` for anything
+// else, or for data that is cut short or inconsistent.
+KRStatus readWav(const uint8_t* data, uint32_t size, PcmAudio* out, std::string* error);
+KRStatus readWavFile(const std::string& path, PcmAudio* out, std::string* error);
+
+// The audio at another rate (linear interpolation); the same audio when the
+// rate is already that one.
+PcmAudio resampleAudio(const PcmAudio& in, uint32_t rate);
+
+// A "WAVE" resource: a RIFF WAVE of one channel, 8-bit unsigned or 16-bit
+// signed, at the audio's rate. -1 for other widths and for a rate that the
+// program cannot hold (0, or above 65535).
+KRStatus writeWaveResource(const PcmAudio& audio, int bits, std::vector<uint8_t>* out, std::string* error);
+
+// The rate the program decodes "qPCM" resources at.
+constexpr uint32_t kAdpcmRate = 8000;
+// 4-bit ADPCM of 16-bit samples, two per byte, low nibble first. Each nibble
+// is the one whose decoded value, from the decoder's own running state,
+// comes closest to the wanted sample. An odd count is padded with a nibble
+// that holds the last value.
+std::vector<uint8_t> encodeAdpcm(const int16_t* samples, uint32_t count);
+// A "qPCM" resource: the audio brought to 8000 Hz, then encoded.
+KRStatus writeAdpcmResource(const PcmAudio& audio, std::vector<uint8_t>* out, std::string* error);
+
+// An "OGGV" resource: a one-channel Ogg Vorbis stream at the audio's rate,
+// variable bit rate at `quality` (-0.1 to 1.0). -1 when the encoder refuses.
+KRStatus writeOggResource(const PcmAudio& audio, float quality, std::vector<uint8_t>* out, std::string* error);
+
+// A RIFF WAVE file of interleaved 16-bit samples.
+std::vector<uint8_t> makeWavFile(const int16_t* samples, uint32_t frames, int channels, uint32_t rate);
+// Writes bytes to a file (replacing it); false with a message on failure.
+bool writeSoundFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
+
+}  // namespace vtdata
