@@ -126,29 +126,31 @@ KRStatus KRSampleData::prepare(uint32_t wantedKind) {
   return kKRErrNoSamples;
 }
 
-void KRSampleData::decodeAdpcm(const uint8_t* input, uint32_t inputBytes, uint8_t* output) {
+uint8_t KRSampleData::decodeAdpcmNibble(KRAdpcmState& state, uint8_t nibble) {
   static const int kMultiplier[8] = {230, 230, 230, 230, 307, 409, 512, 614};
-  int32_t value = 0;
-  int32_t step = 127;
+  nibble &= 0x0F;
+  const int m = nibble & 7;
+  const int32_t diff = state.step / 2 + m * state.step;
+  if (nibble & 8) {
+    state.value -= diff / 4;
+    if (state.value < -32768) state.value = -32768;
+  } else {
+    state.value += diff / 4;
+    if (state.value > 32767) state.value = 32767;
+  }
+  int32_t step = (state.step * kMultiplier[m]) >> 8;
+  if (step < 127) step = 127;
+  if (step > 24576) step = 24576;
+  state.step = step;
+  const int32_t held = state.value < -32767 ? -32767 : state.value;
+  return uint8_t((held >> 8) + 128);
+}
+
+void KRSampleData::decodeAdpcm(const uint8_t* input, uint32_t inputBytes, uint8_t* output) {
+  KRAdpcmState state;
   for (uint32_t i = 0; i < inputBytes; ++i) {
-    uint8_t byte = input[i];
-    for (int half = 0; half < 2; ++half) {
-      int nibble = half == 0 ? (byte & 0x0F) : (byte >> 4);
-      int m = nibble & 7;
-      int32_t diff = step / 2 + m * step;
-      if (nibble & 8) {
-        value -= diff / 4;
-        if (value < -32768) value = -32768;
-      } else {
-        value += diff / 4;
-        if (value > 32767) value = 32767;
-      }
-      step = (step * kMultiplier[m]) >> 8;
-      if (step < 127) step = 127;
-      if (step > 24576) step = 24576;
-      int32_t held = value < -32767 ? -32767 : value;
-      *output++ = uint8_t((held >> 8) + 128);
-    }
+    *output++ = decodeAdpcmNibble(state, uint8_t(input[i] & 0x0F));
+    *output++ = decodeAdpcmNibble(state, uint8_t(input[i] >> 4));
   }
 }
 

@@ -31,6 +31,12 @@ enum : uint32_t {
 // 0 for any other type.
 uint32_t KRSampleKindForType(uint32_t resourceType);
 
+// The ADPCM decoder's running state (the data tool's encoder runs it too).
+struct KRAdpcmState {
+  int32_t value = 0;  // the 16-bit value before the >> 8
+  int32_t step = 127;
+};
+
 class KRSampleData {
  public:
   KRSampleData();
@@ -52,6 +58,9 @@ class KRSampleData {
   KRStatus decompress();
   // Writes two unsigned 8-bit samples per input byte, low nibble first.
   static void decodeAdpcm(const uint8_t* input, uint32_t inputBytes, uint8_t* output);
+  // Decodes one nibble (low 4 bits) from the state, moves the state on and
+  // returns the unsigned 8-bit output sample.
+  static uint8_t decodeAdpcmNibble(KRAdpcmState& state, uint8_t nibble);
   // Empties the record (kind 0, no data), silencing any voice playing it.
   void clear();
 
