@@ -94,6 +94,8 @@ KRStatus CKRFAudioManager::playSample(uint16_t id, int pan, int note, int volume
 
   KRSample* s = entry(id);
   if (!s || !device_) return kKRErrNoSamples;
+  // ADPCM is decoded at its first play, before any voice refers to it.
+  if (s->data->kind() == kKRSampleAdpcm && s->data->prepare(kKRSamplePcm) != kKROk) return kKRErrNoSamples;
   AuVoiceSettings settings;
   settings.pan = (pan < 0 || pan > 15) ? 8 : pan;
   settings.period = AuMultichannelAudioDevice::kOwnRate;
