@@ -17,7 +17,9 @@ inline void put32(std::vector<uint8_t>& v, uint32_t x) {
   put16(v, x & 0xFFFF);
   put16(v, x >> 16);
 }
-inline void putTag(std::vector<uint8_t>& v, const char* t) { v.insert(v.end(), t, t + 4); }
+inline void putTag(std::vector<uint8_t>& v, const char* t) {
+  for (int i = 0; i < 4; ++i) v.push_back(uint8_t(t[i]));
+}
 
 // A RIFF WAVE: format chunk, optional extra chunks before "data", then data.
 struct WaveSpec {
@@ -46,12 +48,12 @@ inline std::vector<uint8_t> makeWave(const std::vector<uint8_t>& samples, const 
   for (auto& [tag, body] : s.before) {
     putTag(v, tag.c_str());
     put32(v, uint32_t(body.size()));
-    v.insert(v.end(), body.begin(), body.end());
+    for (uint8_t b : body) v.push_back(b);
   }
   if (s.withData) {
     putTag(v, "data");
     put32(v, uint32_t(int32_t(samples.size()) + s.dataSizeDelta));
-    v.insert(v.end(), samples.begin(), samples.end());
+    for (uint8_t b : samples) v.push_back(b);
   }
   uint32_t riff = uint32_t(v.size() - 8);
   v[4] = uint8_t(riff);
