@@ -46,6 +46,16 @@ KRStatus writeAdpcmResource(const PcmAudio& audio, std::vector<uint8_t>* out, st
 // variable bit rate at `quality` (-0.1 to 1.0). -1 when the encoder refuses.
 KRStatus writeOggResource(const PcmAudio& audio, float quality, std::vector<uint8_t>* out, std::string* error);
 
+// The output `vtdata render` writes: 22050 Hz, 16-bit, stereo.
+constexpr uint32_t kRenderRate = 22050;
+// Plays sound resource `id` of a data file through the program's own sample
+// loader and mixer (centre pan, full volume at the program's default master
+// volume, the sample's own pitch, no loop) to its end, into interleaved
+// stereo frames. -5 when the file has no sound of that id, -1 when the file
+// cannot be read or the sound cannot be played.
+KRStatus renderSoundResource(const std::string& pdbPath, uint16_t id, std::vector<int16_t>* stereo,
+                             std::string* error);
+
 // A RIFF WAVE file of interleaved 16-bit samples.
 std::vector<uint8_t> makeWavFile(const int16_t* samples, uint32_t frames, int channels, uint32_t rate);
 // Writes bytes to a file (replacing it); false with a message on failure.
