@@ -38,24 +38,6 @@ int32_t readSourceSample(const uint8_t* p, uint16_t tag, uint16_t bits) {
   }
 }
 
-// The decoder's single step (kept in step with KRSampleData::decodeAdpcm
-// until the record offers its own).
-struct KRAdpcmState {
-  int32_t value = 0;
-  int32_t step = 127;
-};
-struct AdpcmStep {
-  static uint8_t decodeAdpcmNibble(KRAdpcmState& st, uint8_t nibble) {
-    int32_t m = nibble & 7;
-    int32_t diff = st.step / 2 + m * st.step;
-    if (nibble & 8) st.value = std::max<int32_t>(st.value - diff / 4, -32768);
-    else st.value = std::min<int32_t>(st.value + diff / 4, 32767);
-    static const int32_t kMul[8] = {230, 230, 230, 230, 307, 409, 512, 614};
-    st.step = std::clamp<int32_t>((st.step * kMul[m]) >> 8, 127, 24576);
-    return uint8_t((std::clamp<int32_t>(st.value, -32767, 32767) >> 8) + 128);
-  }
-};
-
 }  // namespace
 
 KRStatus readWav(const uint8_t* data, uint32_t size, PcmAudio* out, std::string* error) {
@@ -217,7 +199,7 @@ std::vector<uint8_t> encodeAdpcm(const int16_t* samples, uint32_t count) {
     int64_t bestError = -1;
     for (uint8_t nibble = 0; nibble < 16; nibble++) {
       KRAdpcmState trial = state;
-      AdpcmStep::decodeAdpcmNibble(trial, nibble);
+      KRSampleData::decodeAdpcmNibble(trial, nibble);
       int64_t e = std::llabs(int64_t(trial.value) - want);
       if (bestError < 0 || e < bestError) {
         bestError = e;
