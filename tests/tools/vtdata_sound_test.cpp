@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -294,7 +295,11 @@ TEST(OggResource, EightKilohertzAndAnEmptySource) {
 
 // --- The sample table and render, from written data files ---
 
-std::string tempPath(const std::string& name) { return testing::TempDir() + "/vtdata_sound_" + name; }
+// Unique per test and process: ctest runs the tests side by side.
+std::string tempPath(const std::string& name) {
+  const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+  return testing::TempDir() + "/vtdata_sound_" + std::to_string(getpid()) + "_" + (t ? t->name() : "x") + "_" + name;
+}
 
 std::vector<uint8_t> wave16(const std::vector<int16_t>& samples, uint32_t rate) {
   PcmAudio a;
