@@ -1,0 +1,23 @@
+// The Ogg Vorbis encoder under its private names (see tools/vorbis_private.cmake):
+// include this instead of <vorbis/vorbisenc.h>.
+#pragma once
+
+#define vorbis_info_init vtenc_vorbis_info_init
+#define vorbis_info_clear vtenc_vorbis_info_clear
+#define vorbis_comment_init vtenc_vorbis_comment_init
+#define vorbis_comment_add_tag vtenc_vorbis_comment_add_tag
+#define vorbis_comment_clear vtenc_vorbis_comment_clear
+#define vorbis_encode_init_vbr vtenc_vorbis_encode_init_vbr
+#define vorbis_analysis_init vtenc_vorbis_analysis_init
+#define vorbis_block_init vtenc_vorbis_block_init
+#define vorbis_block_clear vtenc_vorbis_block_clear
+#define vorbis_dsp_clear vtenc_vorbis_dsp_clear
+#define vorbis_analysis_headerout vtenc_vorbis_analysis_headerout
+#define vorbis_analysis_buffer vtenc_vorbis_analysis_buffer
+#define vorbis_analysis_wrote vtenc_vorbis_analysis_wrote
+#define vorbis_analysis_blockout vtenc_vorbis_analysis_blockout
+#define vorbis_analysis vtenc_vorbis_analysis
+#define vorbis_bitrate_addblock vtenc_vorbis_bitrate_addblock
+#define vorbis_bitrate_flushpacket vtenc_vorbis_bitrate_flushpacket
+
+#include <vorbis/vorbisenc.h>
