@@ -45,7 +45,9 @@ void put32(std::vector<uint8_t>& v, uint32_t x) {
   put16(v, x & 0xFFFF);
   put16(v, x >> 16);
 }
-void tag(std::vector<uint8_t>& v, const char* t) { v.insert(v.end(), t, t + 4); }
+void tag(std::vector<uint8_t>& v, const char* t) {
+  for (int i = 0; i < 4; ++i) v.push_back(uint8_t(t[i]));
+}
 
 // A WAV source file with a free format chunk.
 std::vector<uint8_t> wavSource(uint16_t formatTag, uint16_t channels, uint32_t rate, uint16_t bits,
@@ -143,7 +145,9 @@ TEST(WavSource, RefusesMalformedFiles) {
   for (size_t n = 0; n < good.size(); n++) {
     PcmAudio a;
     std::string err;
-    if (vtdata::readWav(good.data(), uint32_t(n), &a, &err) == 0) EXPECT_LE(a.samples.size(), 2u);
+    if (vtdata::readWav(good.data(), uint32_t(n), &a, &err) == 0) {
+      EXPECT_LE(a.samples.size(), 2u);
+    }
   }
 }
 
