@@ -9,6 +9,7 @@ std::unique_ptr<AudioOutput> HeadlessBackend::openAudio(const AudioFormat& forma
   if (audioUnavailable_) return makeNullAudioOutput(format);
   auto out = std::make_unique<HeadlessAudioOutput>(this, format, callback, user);
   audio_ = out.get();
+  outputs_.push_back(audio_);
   return out;
 }
 

@@ -24,6 +24,8 @@ class HeadlessAudioOutput : public AudioOutput {
   // and appends them to the capture buffer.
   void pump(int frames);
   std::vector<int16_t>& captured() { return captured_; }
+  // The back end is going away before this output.
+  void detach() { owner_ = nullptr; }
 
  private:
   HeadlessBackend* owner_;

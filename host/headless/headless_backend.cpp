@@ -7,7 +7,12 @@ namespace host {
 HeadlessBackend::HeadlessBackend() = default;
 
 HeadlessBackend::~HeadlessBackend() {
-  if (audio_) audio_ = nullptr;
+  for (HeadlessAudioOutput* o : outputs_) o->detach();
+}
+
+void HeadlessBackend::forgetAudio(HeadlessAudioOutput* a) {
+  outputs_.erase(std::remove(outputs_.begin(), outputs_.end(), a), outputs_.end());
+  if (audio_ == a) audio_ = outputs_.empty() ? nullptr : outputs_.back();
 }
 
 KRWindow HeadlessBackend::createWindow(const std::u16string& className, const std::u16string& title,

@@ -104,9 +104,7 @@ class HeadlessBackend : public Backend {
 
   // The audio output opened last, pumped by tests.
   HeadlessAudioOutput* audio() const { return audio_; }
-  void forgetAudio(HeadlessAudioOutput* a) {
-    if (audio_ == a) audio_ = nullptr;
-  }
+  void forgetAudio(HeadlessAudioOutput* a);
   // When set, openAudio answers with the null output, as on a machine
   // without a sound device.
   void setAudioUnavailable(bool u) { audioUnavailable_ = u; }
@@ -142,6 +140,7 @@ class HeadlessBackend : public Backend {
   std::vector<RecordedBox> boxes_;
   std::deque<int> answers_;
   HeadlessAudioOutput* audio_ = nullptr;
+  std::vector<HeadlessAudioOutput*> outputs_;  // every output still open
   bool audioUnavailable_ = false;
 
 };

@@ -104,3 +104,16 @@ TEST(HeadlessBackend, PresentKeepsTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+TEST(HeadlessBackend, AudioOutputOutlivingTheBackEndIsSafe) {
+  auto b = std::make_unique<host::HeadlessBackend>();
+  auto first = b->openAudio({}, nullptr, nullptr);
+  auto second = b->openAudio({}, nullptr, nullptr);
+  EXPECT_EQ(static_cast<host::AudioOutput*>(b->audio()), second.get());
+  second.reset();
+  EXPECT_EQ(static_cast<host::AudioOutput*>(b->audio()), first.get());
+  b.reset();
+  first.reset();  // its back end is gone: nothing to tell
+}
+}  // namespace
