@@ -100,8 +100,18 @@ KRStatus CKRResourceManager::addSourceDatabases(uint32_t creator, uint32_t type)
     restart = false;
     CKRResourceSourcePDB* source = new (std::nothrow) CKRResourceSourcePDB(name, creator, type, false);
     if (!source) break;
-    result = addSource(source);
-    if (result < 0) break;
+    size_t modes = impl_->modes.size(), remappings = impl_->remappings.size();
+    KRStatus st = addSource(source);
+    if (st < 0) {
+      // A damaged data file counts as absent: its source goes again with
+      // what it added, and the files found after it still load.
+      impl_->sources.remove(source);
+      delete source;
+      impl_->modes.resize(modes);
+      impl_->remappings.resize(remappings);
+      continue;
+    }
+    result = st;
   }
   delete search;
   return result;
