@@ -116,7 +116,7 @@ KRStatus KRSetPlaneAttribute(int id, int value);  // nothing; 0
 // point outside it.
 uint32_t KRGetPlanePixel(int id, int x, int y);
 
-// Defined by the image loader (kr_image*.cpp): decodes the "qPLN" resource
+// Defined by the image loader (kr_image.cpp): decodes the "qPLN" resource
 // of id `index` into the record. Its status is KRLoadPlane's.
 KRStatus _LoadPlanePln(KRPlane* plane, int index, int noMask);
 
