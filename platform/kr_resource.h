@@ -7,6 +7,7 @@
 
 #include "host/bytes.h"
 #include "host/kr_types.h"
+#include "platform/kr_resource_format.h"
 
 class CKRResourceSource;
 
@@ -71,3 +72,38 @@ class CKRResourceManager {
 
 // The one global manager; it lives until the process ends.
 CKRResourceManager& KRGetResourceManager();
+
+// Whether a data file provides resources for a graphics mode.
+int KRIsGraphicsModeAvailable(int16_t mode);
+// Stores the platform's current graphics mode and reselects the remapping
+// and the string sets for it and the current language; 0.
+KRStatus KRSetGraphicsMode(int16_t mode);
+// The graphics mode last set (0 before the first).
+int16_t KRGetGraphicsMode();
+
+// A holder of one resource, released when it takes the next one and at
+// release.
+class KRResourceRef {
+ public:
+  KRResourceRef() = default;
+  ~KRResourceRef() { release(); }
+  KRResourceRef(const KRResourceRef&) = delete;
+  KRResourceRef& operator=(const KRResourceRef&) = delete;
+
+  // The data of (type, id) from the manager (not exact), or null.
+  const uint8_t* lock(uint32_t type, uint16_t id);
+  // The wide text of a string id, or null.
+  const char16_t* lockString(uint16_t id);
+  // The length of a string id's text (0 when missing).
+  uint16_t getStringLength(uint16_t id);
+  void release();
+  KRResource* resource() const { return resource_; }
+  uint32_t size() const { return resource_ ? resource_->size : 0; }
+
+ private:
+  KRResource* resource_ = nullptr;
+};
+
+// Copies a string's text (at most capacity - 1 characters, terminated);
+// 1 when found, 0 otherwise.
+int KRCopyStringResource(uint16_t id, char16_t* buffer, int capacity);

@@ -11,3 +11,7 @@ void _UnloadSampleResources();
 void KRUpdateSound();
 // Switches the device's output on or off; -1 without a device.
 KRStatus KRSoundDeviceEnable(int on);
+// Deletes the loaded sound samples and loads them again; the resource
+// manager calls them around a reselection of graphics mode and language.
+void KRDeleteSoundSamples();
+void KRLoadSoundSamples();

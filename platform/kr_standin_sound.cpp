@@ -5,3 +5,5 @@ KRStatus KRStartSound() { return 0; }          // stand-in
 void _UnloadSampleResources() {}               // stand-in
 void KRUpdateSound() {}                        // stand-in
 KRStatus KRSoundDeviceEnable(int) { return -1; }  // stand-in: no device
+void KRDeleteSoundSamples() {}                 // stand-in
+void KRLoadSoundSamples() {}                   // stand-in

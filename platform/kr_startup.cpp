@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/kr_alert.h"
 #include "platform/kr_app_hooks.h"
@@ -13,6 +14,7 @@
 #include "platform/kr_language.h"
 #include "platform/kr_preferences.h"
 #include "platform/kr_resource.h"
+#include "platform/kr_resource_source.h"
 #include "platform/kr_shell_state.h"
 #include "platform/kr_sound.h"
 
@@ -177,6 +179,7 @@ KRStatus KRStartApplication(int level) {
       KRSeedRandom(KRGetTicks());
       return 0;
     case 2:
+      if (CKRResourceSourceEXE* exe = new (std::nothrow) CKRResourceSourceEXE) KRGetResourceManager().addSource(exe);
       KRGetResourceManager().addSourceDatabases(gRecord.creatorCode, KRFourCC("QRES"));
       return 0;
     case 3: {

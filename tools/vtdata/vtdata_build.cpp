@@ -1,15 +1,253 @@
-// Stand-in until the command exists.
+// `vtdata build SOURCE.toml OUT.pdb`: turns a readable source into a data
+// file of the data set (a "QRES" resource database).
+//
+// The source (TOML):
+//   name = "Vantelo-Strings"     database name, also the file's name
+//   type = "QRES"                optional, "QRES" by default
+//   creator = "KRZP"
+//   graphics_modes = [67, 68]    optional: a "qGML"
+//   [ids]                        symbolic names of ids
+//   alert_title = 2235
+//   [strings]                    optional: the string sets
+//   first_block = 1000           id of the first "qSTB"
+//   blocks = 0                   blocks per set; 0 or absent: as few as fit
+//   [[strings.set]]
+//   language = 1033              a Windows locale id
+//   mode = 0                     graphics mode, 0 for any
+//   [strings.set.texts]
+//   alert_title = "Sorry"        by symbolic name or decimal id
+//   [texts]                      optional: 8-bit "qSTR" text resources
+//   [[remap]]                    optional: a "qRIL"
+//   mode = 0, type = "qPLN", language = 0, id = 10, new_id = 11
 #include <cstdio>
+#include <string>
+#include <toml++/toml.h>
 
+#include "host/host.h"
 #include "tools/vtdata/vtdata.h"
+#include "tools/vtdata/vtdata_build.h"
+#include "tools/vtdata/vtdata_resources.h"
 
 namespace vtdata {
 
+namespace {
+bool fourCC(const std::string& s, uint32_t& out) {
+  if (s.size() != 4) return false;
+  out = (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
+        uint32_t(uint8_t(s[3]));
+  return true;
+}
+
+struct Builder {
+  std::map<std::string, uint16_t> ids;
+  std::string error;
+
+  bool fail(const std::string& message) {
+    if (error.empty()) error = message;
+    return false;
+  }
+
+  bool integer(const toml::node* n, int64_t lo, int64_t hi, int64_t& out, const std::string& what) {
+    auto v = n ? n->value<int64_t>() : std::nullopt;
+    if (!v || *v < lo || *v > hi)
+      return fail(what + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+    out = *v;
+    return true;
+  }
+
+  // An id: a number, or a symbolic name (a string naming an [ids] entry, or
+  // a decimal text).
+  bool id(const std::string& key, uint16_t& out) {
+    if (auto it = ids.find(key); it != ids.end()) {
+      out = it->second;
+      return true;
+    }
+    if (!key.empty() && key.size() <= 5 && key.find_first_not_of("0123456789") == std::string::npos) {
+      unsigned long v = std::stoul(key);
+      if (v < 0xFFFF) {
+        out = uint16_t(v);
+        return true;
+      }
+    }
+    return fail("unknown id '" + key + "'");
+  }
+  bool id(const toml::node* n, uint16_t& out, const std::string& what) {
+    if (n && n->is_string()) return id(**n->as_string(), out);
+    int64_t v = 0;
+    if (!integer(n, 0, 0xFFFE, v, what)) return false;
+    out = uint16_t(v);
+    return true;
+  }
+
+  bool readIds(const toml::table& root) {
+    const toml::table* t = root["ids"].as_table();
+    if (!t) return true;
+    for (const auto& [key, value] : *t) {
+      int64_t v = 0;
+      if (!integer(&value, 0, 0xFFFE, v, "id '" + std::string(key.str()) + "'")) return false;
+      ids[std::string(key.str())] = uint16_t(v);
+    }
+    return true;
+  }
+
+  bool readStrings(const toml::table& root, std::vector<ResourceItem>& items) {
+    const toml::table* t = root["strings"].as_table();
+    if (!t) return true;
+    int64_t first = 0, blocks = 0;
+    if (!integer(t->get("first_block"), 0, 0xFFFE, first, "strings.first_block")) return false;
+    if (t->get("blocks") && !integer(t->get("blocks"), 0, 0xFFFF, blocks, "strings.blocks")) return false;
+    const toml::array* sets = (*t)["set"].as_array();
+    if (!sets || sets->empty()) return fail("strings needs at least one [[strings.set]]");
+    std::vector<StringSetSource> sources;
+    for (const toml::node& n : *sets) {
+      const toml::table* s = n.as_table();
+      if (!s) return fail("each strings.set must be a table");
+      StringSetSource src;
+      int64_t language = 0, mode = 0;
+      if (!integer(s->get("language"), 0, 0xFFFF, language, "strings.set.language")) return false;
+      if (s->get("mode") && !integer(s->get("mode"), 0, 255, mode, "strings.set.mode")) return false;
+      src.language = uint16_t(language);
+      src.mode = uint8_t(mode);
+      if (const toml::table* texts = (*s)["texts"].as_table()) {
+        for (const auto& [key, value] : *texts) {
+          uint16_t sid = 0;
+          if (!id(std::string(key.str()), sid)) return false;
+          auto text = value.value<std::string>();
+          if (!text) return fail("text '" + std::string(key.str()) + "' must be a string");
+          if (!src.texts.emplace(sid, host::fromUtf8(*text)).second)
+            return fail("string " + std::to_string(sid) + " is given twice in one set");
+        }
+      }
+      sources.push_back(std::move(src));
+    }
+    std::vector<ResourceItem> out;
+    if (buildStringSets(sources, uint16_t(blocks), uint16_t(first), out, error) != kKROk) return false;
+    for (ResourceItem& it : out) items.push_back(std::move(it));
+    return true;
+  }
+
+  bool readTexts(const toml::table& root, std::vector<ResourceItem>& items) {
+    const toml::table* t = root["texts"].as_table();
+    if (!t) return true;
+    for (const auto& [key, value] : *t) {
+      ResourceItem item;
+      item.type = krres::kTypeText;
+      if (!id(std::string(key.str()), item.id)) return false;
+      auto text = value.value<std::string>();
+      if (!text) return fail("text '" + std::string(key.str()) + "' must be a string");
+      if (!buildText(host::fromUtf8(*text), item.data))
+        return fail("text '" + std::string(key.str()) + "' has a character that Windows-1252 lacks");
+      items.push_back(std::move(item));
+    }
+    return true;
+  }
+
+  bool readRemap(const toml::table& root, std::vector<ResourceItem>& items) {
+    const toml::array* a = root["remap"].as_array();
+    if (!a) return true;
+    std::vector<KRRemapEntry> entries;
+    for (const toml::node& n : *a) {
+      const toml::table* r = n.as_table();
+      if (!r) return fail("each remap must be a table");
+      KRRemapEntry e;
+      int64_t mode = 0, language = 0;
+      if (r->get("mode") && !integer(r->get("mode"), 0, 0xFFFF, mode, "remap.mode")) return false;
+      if (r->get("language") && !integer(r->get("language"), 0, 0xFFFF, language, "remap.language")) return false;
+      auto type = (*r)["type"].value<std::string>();
+      if (!type || !fourCC(*type, e.type)) return fail("remap.type must be four characters");
+      if (!id(r->get("id"), e.id, "remap.id") || !id(r->get("new_id"), e.newId, "remap.new_id")) return false;
+      e.mode = uint16_t(mode);
+      e.language = uint16_t(language);
+      entries.push_back(e);
+    }
+    if (entries.size() > 0x7FFF) return fail("too many remap entries");
+    ResourceItem item;
+    item.type = krres::kTypeRemapList;
+    item.id = krres::kRemapListId;
+    item.data = buildRemapList(entries);
+    items.push_back(std::move(item));
+    return true;
+  }
+
+  bool readGraphicsModes(const toml::table& root, std::vector<ResourceItem>& items) {
+    const toml::node* n = root.get("graphics_modes");
+    if (!n) return true;
+    const toml::array* a = n->as_array();
+    if (!a) return fail("graphics_modes must be a list of numbers");
+    std::vector<uint16_t> modes;
+    for (const toml::node& m : *a) {
+      int64_t v = 0;
+      if (!integer(&m, 1, 0x7FFF, v, "a graphics mode")) return false;
+      modes.push_back(uint16_t(v));
+    }
+    ResourceItem item;
+    item.type = krres::kTypeGraphicsModeList;
+    item.id = krres::kGraphicsModeListId;
+    item.data = buildGraphicsModeList(modes);
+    items.push_back(std::move(item));
+    return true;
+  }
+};
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+}  // namespace
+
+KRStatus buildDataFile(const std::string& sourcePath, const std::string& outPath, std::string& error) {
+  toml::table root;
+  try {
+    root = toml::parse_file(sourcePath);
+  } catch (const toml::parse_error& e) {
+    error = sourcePath + ": " + std::string(e.description());
+    if (e.source().begin) error += " (line " + std::to_string(e.source().begin.line) + ")";
+    return kKRErrGeneral;
+  }
+  Builder b;
+  auto name = root["name"].value<std::string>();
+  if (!name || name->empty()) {
+    error = "the source needs a name";
+    return kKRErrGeneral;
+  }
+  uint32_t type = krres::kTypeResourceFile, creator = 0;
+  if (auto t = root["type"].value<std::string>(); t && !fourCC(*t, type)) {
+    error = "type must be four characters";
+    return kKRErrGeneral;
+  }
+  auto c = root["creator"].value<std::string>();
+  if (!c || !fourCC(*c, creator)) {
+    error = "creator must be four characters";
+    return kKRErrGeneral;
+  }
+  // The program opens a data file by its file name and requires the stored
+  // name to match it.
+  std::string file = outPath.substr(outPath.rfind('/') == std::string::npos ? 0 : outPath.rfind('/') + 1);
+  if (lower(file) != lower(*name + ".pdb")) {
+    error = "the output file must be named " + *name + ".pdb";
+    return kKRErrGeneral;
+  }
+  std::vector<ResourceItem> items;
+  if (!b.readIds(root) || !b.readGraphicsModes(root, items) || !b.readRemap(root, items) || !b.readStrings(root, items) ||
+      !b.readTexts(root, items)) {
+    error = b.error;
+    return kKRErrGeneral;
+  }
+  return writeResourceDatabase(outPath, host::fromUtf8(*name), type, creator, items, error);
+}
+
 int commandBuild(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::fprintf(stderr, "vtdata: 'build' is not available yet\n");
-  return 2;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vtdata build SOURCE.toml OUT.pdb\n");
+    return 2;
+  }
+  std::string error;
+  if (buildDataFile(argv[0], argv[1], error) != kKROk) {
+    std::fprintf(stderr, "vtdata build: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace vtdata
