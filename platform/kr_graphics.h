@@ -18,10 +18,6 @@ void KRStopGraphics();
 KRStatus KRStartFont();
 void KRStopFont();
 
-// The current graphics mode (0xFFFF none).
-uint16_t KRGetGraphicsMode();
-void KRSetGraphicsMode(uint16_t mode);
-
 // The screen layout: where the logical screen lies in the device screen and
 // at what scale (2048 = 1.0). A pen point (px, py) in window coordinates is
 // at logical ((px + originX) x 2048 / scale, ...) when scaled, else at
@@ -65,6 +61,11 @@ int KRScreenModeFit(int deviceWidth, int deviceHeight, int modeWidth, int modeHe
 int KRScreenSupportsMode(int bitsPerPixel, int width, int height);
 KRStatus KRSetScreenMode(int bitsPerPixel, int width, int height);
 KRStatus KRSetScreenDepth(int bitsPerPixel);
+// Where the mode choice learns whether a mode's resources exist: the
+// resource manager's graphics-mode lists unless replaced (tests); null
+// restores the resource manager.
+using KRModeAvailableFunction = int (*)(int16_t mode);
+void KRSetModeAvailableFunction(KRModeAvailableFunction f);
 // Forgets the logical size: the layout follows the device again (tests).
 void KRClearScreenMode();
 

@@ -353,19 +353,9 @@ void KRIntersectRect(const KRRect& a, const KRRect& b, KRRect* out) {
 }
 
 size_t _KRResourceWideText(KRResource* r, char16_t* buffer, size_t capacity) {
-  // The text of a string resource; wideText ends at its terminator. At most
-  // capacity - 1 characters are taken, and the buffer is always terminated.
   if (!buffer || capacity == 0) return 0;
-  size_t n = 0;
-  const char16_t* t = r ? r->wideText : nullptr;
-  if (t) {
-    while (n + 1 < capacity && t[n]) {
-      buffer[n] = t[n];
-      ++n;
-    }
-  }
-  buffer[n] = 0;
-  return n;
+  int cap = int(std::min<size_t>(capacity, 0x7FFFFFFF));
+  return size_t(KRCopyResourceText(r, cap, buffer));
 }
 
 KRStatus KRLoadStringResource(char16_t* buffer, int capacity, uint16_t id) {

@@ -33,10 +33,14 @@ struct ScreenState {
   int previousDeviceHeight = 0;
   bool deviceKnown = false;
   std::vector<uint16_t> frame;  // the window's picture
-  uint16_t graphicsMode = 0xFFFF;
 };
 
 ScreenState gScreen;
+KRModeAvailableFunction gModeAvailable = nullptr;
+
+int modeAvailable(int16_t mode) {
+  return gModeAvailable ? gModeAvailable(mode) : KRIsGraphicsModeAvailable(mode);
+}
 KRScreenLayout gLayout;
 
 void publishLayout() {
@@ -108,13 +112,12 @@ int menuBarHeight(int screenHeight) {
 // ---------------------------------------------------------------------------
 // Start and stop
 
-uint16_t KRGetGraphicsMode() { return gScreen.graphicsMode; }
-void KRSetGraphicsMode(uint16_t mode) { gScreen.graphicsMode = mode; }
 
 KRStatus KRStartGraphics() {
   KRStatus st = KRCreatePlaneTable(KRGetStartupRecord().planeCount);
   if (st < 0) return kKRErrNoMemory;
-  gScreen.graphicsMode = 0xFFFF;
+  // No graphics mode until one is chosen (the resource manager's own record).
+  KRSetGraphicsMode(int16_t(-1));
   KRResetDrawingState();
   st = KRStartGraphicsBlob();
   if (st < 0) return st;
@@ -169,7 +172,7 @@ KRStatus KRChooseScreenMode(int count, const KRScreenModeEntry* table, int* mode
       anyDepth = true;
       depthRow = i;
     }
-    if (!KRGetResourceManager().hasGraphicsMode(int16_t(e.modeCode))) continue;
+    if (!modeAvailable(int16_t(e.modeCode))) continue;
     if (!anyAvailable) {
       anyAvailable = true;
       availableRow = i;
@@ -196,6 +199,8 @@ KRStatus KRChooseScreenMode(int count, const KRScreenModeEntry* table, int* mode
   }
   return anyAvailable ? kKRErrOverrun : kKRErrColourDepth;
 }
+
+void KRSetModeAvailableFunction(KRModeAvailableFunction f) { gModeAvailable = f; }
 
 KRStatus KRSetScreenMode(int bitsPerPixel, int width, int height) {
   gScreen.borderColour = KRPaletteColour24(KRGetStartupRecord().blackPaletteIndex);
