@@ -169,8 +169,8 @@ KRStatus KRLoadPlaneFromPln(KRPlane* plane, int resourceId, int unused, int noMa
   KRResource* r = KRGetResourceManager().getResource(kKRTypePln, uint16_t(resourceId));
   if (!r) return kKRErrNotFound;
   const uint8_t* data = r->data;
-  KRStatus st = (!data || r->size == 0) ? kKRErrGeneral
-                                        : KRLoadPlaneFromPLNMemPtr(plane, data, r->size, unused, noMask);
+  KRStatus st = kKRErrGeneral;
+  if (data && r->size) st = KRLoadPlaneFromPLNMemPtr(plane, data, r->size, unused, noMask);
   KRFreeResource(r);
   return st;
 }
