@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -33,7 +34,12 @@ FT_Library freetype() {
 bool matchFont(const FontRequest& request, std::string& file, int& index) {
   static std::once_flag once;
   static bool ready = false;
-  std::call_once(once, [] { ready = FcInit() == FcTrue; });
+  std::call_once(once, [] {
+    ready = FcInit() == FcTrue;
+    // Fontconfig's caches are given back at exit (every pattern of ours is
+    // destroyed by then).
+    if (ready) std::atexit(FcFini);
+  });
   if (!ready) return false;
   FcConfig* config = nullptr;  // the current configuration
   FcPattern* pattern = FcPatternCreate();
