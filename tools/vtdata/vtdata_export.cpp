@@ -108,7 +108,7 @@ bool parseId(const char* s, uint16_t& id) {
 // The format byte of a "qBST" resource, to choose the screen depth its entry
 // layout needs (format 32 sets are laid out for 32-bit screens).
 int setFormat(uint16_t id) {
-  KRResource* r = KRGetResourceManager().getResource(kKRTypeBst, id, true);
+  KRResource* r = KRGetResourceManager().getResource(kKRTypeBst, id, false);
   if (!r) return -1;
   KRBstHeader h;
   int format = KRReadBstHeader(r->data, r->size, &h) ? h.format : -1;
@@ -145,7 +145,7 @@ int exportBst(uint16_t id, const std::string& dir) {
   }
   KRSetScreenBitsPerPixel(format == kKRBlobFormat8888 ? 32 : 16);
   KRBlobSet set;
-  KRStatus st = set.loadWithId(id, 0, 1);
+  KRStatus st = set.loadWithId(id, 0, 0);
   KRSetScreenBitsPerPixel(16);
   if (st < 0) {
     std::fprintf(stderr, "vtdata export: qBST %u: the set cannot be decoded (status %d)\n", unsigned(id), int(st));
