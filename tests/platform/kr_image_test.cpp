@@ -301,10 +301,9 @@ void unit(Bits& b, bool firstUnit, bool redder) {
 }
 
 Bytes jpegStream(int w, int h, int quality, const Bits& b) {
-  Bytes s(kKRJpegHeaderSize);
-  KRWriteJpegHeader(KRJpegHeader{uint16_t(w), uint16_t(h), uint16_t(quality)}, s.data());
-  s.insert(s.end(), b.bytes.begin(), b.bytes.end());
-  return s;
+  uint8_t header[kKRJpegHeaderSize];
+  KRWriteJpegHeader(KRJpegHeader{uint16_t(w), uint16_t(h), uint16_t(quality)}, header);
+  return krtest::join({{header, kKRJpegHeaderSize}, krtest::part(b.bytes)});
 }
 }  // namespace
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <map>
 #include <utility>
 #include <vector>
@@ -15,6 +17,24 @@
 namespace krtest {
 
 using Bytes = std::vector<uint8_t>;
+
+// The parts laid end to end (sized once, then copied).
+struct Part {
+  const uint8_t* p;
+  size_t n;
+};
+inline Bytes join(std::initializer_list<Part> parts) {
+  size_t total = 0;
+  for (const Part& part : parts) total += part.n;
+  Bytes out(total);
+  size_t at = 0;
+  for (const Part& part : parts) {
+    if (part.n) std::memcpy(out.data() + at, part.p, part.n);
+    at += part.n;
+  }
+  return out;
+}
+inline Part part(const Bytes& b) { return Part{b.data(), b.size()}; }
 
 // A resource source over byte vectors held in the test.
 class MemorySource : public CKRResourceSource {
@@ -58,12 +78,9 @@ inline Bytes lzStream(uint32_t unpacked, const Bytes& act, const Bytes& ins, con
   h.actionLength = uint32_t(act.size());
   h.instructionLength = uint32_t(ins.size());
   h.dataLength = uint32_t(dat.size());
-  Bytes out(kKRLzHeaderSize);
-  KRWriteLzHeader(h, out.data());
-  out.insert(out.end(), act.begin(), act.end());
-  out.insert(out.end(), ins.begin(), ins.end());
-  out.insert(out.end(), dat.begin(), dat.end());
-  return out;
+  uint8_t header[kKRLzHeaderSize];
+  KRWriteLzHeader(h, header);
+  return join({{header, kKRLzHeaderSize}, part(act), part(ins), part(dat)});
 }
 
 // A "qPLN" resource around pixel data.
@@ -76,10 +93,9 @@ inline Bytes pln(int width, int height, uint8_t flags, const Bytes& data, uint8_
   h.transparentIndex = transparent;
   h.paletteCount = paletteCount;
   h.dataLength = uint32_t(data.size());
-  Bytes out(kKRPlnHeaderSize);
-  KRWritePlnHeader(h, out.data());
-  out.insert(out.end(), data.begin(), data.end());
-  return out;
+  uint8_t header[kKRPlnHeaderSize];
+  KRWritePlnHeader(h, header);
+  return join({{header, kKRPlnHeaderSize}, part(data)});
 }
 
 inline void push16le(Bytes& b, uint16_t v) {
@@ -125,13 +141,11 @@ inline Bytes bst(uint8_t format, uint8_t compression, const std::vector<uint16_t
   h.paletteCount = paletteCount;
   h.unpackedSize = stored ? unpacked : uint32_t(data.size());
   h.storedSize = stored ? uint32_t(stored->size()) : uint32_t(data.size());
-  Bytes out(kKRBstHeaderSize);
-  KRWriteBstHeader(h, out.data());
-  for (uint16_t c : palette) push16le(out, c);
-  out.insert(out.end(), entries.begin(), entries.end());
-  const Bytes& d = stored ? *stored : data;
-  out.insert(out.end(), d.begin(), d.end());
-  return out;
+  uint8_t header[kKRBstHeaderSize];
+  KRWriteBstHeader(h, header);
+  Bytes pal;
+  for (uint16_t c : palette) push16le(pal, c);
+  return join({{header, kKRBstHeaderSize}, part(pal), part(entries), part(stored ? *stored : data)});
 }
 
 // The blob data section a set would hold (for packing in tests).

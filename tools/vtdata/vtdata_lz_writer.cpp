@@ -3,6 +3,7 @@
 // references by absolute offset into the first 64 KiB, byte runs and
 // literals, whichever saves the most.
 #include <algorithm>
+#include <cstring>
 
 #include "tools/vtdata/vtdata_image.h"
 
@@ -132,11 +133,13 @@ std::vector<uint8_t> lzCompress(const uint8_t* in, uint32_t n) {
   h.actionLength = uint32_t(act.size());
   h.instructionLength = uint32_t(ins.size());
   h.dataLength = uint32_t(dat.size());
-  std::vector<uint8_t> out(kKRLzHeaderSize);
+  std::vector<uint8_t> out(kKRLzHeaderSize + act.size() + ins.size() + dat.size());
   KRWriteLzHeader(h, out.data());
-  out.insert(out.end(), act.begin(), act.end());
-  out.insert(out.end(), ins.begin(), ins.end());
-  out.insert(out.end(), dat.begin(), dat.end());
+  uint8_t* at = out.data() + kKRLzHeaderSize;
+  for (const std::vector<uint8_t>* part : {&act, &ins, &dat}) {
+    if (!part->empty()) std::memcpy(at, part->data(), part->size());
+    at += part->size();
+  }
   return out;
 }
 
