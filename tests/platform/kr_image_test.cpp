@@ -421,3 +421,27 @@ TEST(JpegStyle, FastInverseDctStaysCloseToTheExactTransform) {
   EXPECT_EQ(lim[100], 100);
   EXPECT_EQ(lim[255 + 384], 255);
 }
+
+TEST(ShadowPlane, SoftensAroundTheOpaqueArea) {
+  KRPlane src;
+  ASSERT_EQ(KRCreatePlaneBitmaps(&src, 10, 10, 1), 0);
+  for (int i = 0; i < 100; ++i) src.mask16()[i] = 0xFFFF;
+  for (int y = 3; y < 7; ++y)
+    for (int x = 3; x < 7; ++x) src.mask16()[y * 10 + x] = 0;  // a 4 x 4 opaque square
+  // Grey shadow (red, green, blue 255 in bits 8-31), full strength range.
+  KRPlane* sh = KRCreateShadowPlane(&src, 0, 0, 10, 10, 4, 0xFFFFFF00u, 0, 100);
+  ASSERT_NE(sh, nullptr);
+  EXPECT_EQ(sh->width, 18);
+  EXPECT_EQ(sh->height, 18);
+  auto opaque = [&](int x, int y) { return sh->mask16()[y * sh->pitch + x] == 0; };
+  auto level = [&](int x, int y) { return sh->pixels16()[y * sh->pitch + x] >> 11; };
+  EXPECT_FALSE(opaque(9, 9));  // inside the square: left transparent
+  EXPECT_TRUE(opaque(7, 9));   // on its edge
+  EXPECT_FALSE(opaque(0, 0));  // far corner: nothing near
+  EXPECT_GT(level(7, 9), level(4, 9));  // fading with distance
+  KRDeletePlaneBitmaps(sh);
+  delete sh;
+  KRPlane noMask;
+  ASSERT_EQ(KRCreatePlaneBitmaps(&noMask, 4, 4, 0), 0);
+  EXPECT_EQ(KRCreateShadowPlane(&noMask, 0, 0, 4, 4, 2, 0xFFFFFF00u, 0, 100), nullptr);
+}
