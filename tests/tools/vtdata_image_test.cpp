@@ -294,6 +294,18 @@ TEST(ExportCommand, WritesImagesAndSpritesThroughTheLoaders) {
     EXPECT_TRUE(samePixels(back, quantised565(s.image, true))) << s.id;
   }
 
+  // The writers straight from PNG files give the same resources.
+  const std::string png = (tmp.path / "flat.png").string();
+  ASSERT_TRUE(vtdata::writePng(png, flat, error)) << error;
+  std::vector<uint8_t> fromFile;
+  ASSERT_TRUE(vtdata::writePlnFromPng(png, o, fromFile, error)) << error;
+  EXPECT_EQ(fromFile, pln);
+  ASSERT_TRUE(vtdata::writeBstFromPngs({{2100, dir + "/2100.png"}, {9, dir + "/9.png"}},
+                                       vtdata::BstOptions{kKRBlobFormat565, kKRBlobStoreLz}, fromFile, error))
+      << error;
+  EXPECT_EQ(fromFile, bst);
+  EXPECT_FALSE(vtdata::writePlnFromPng((tmp.path / "none.png").string(), o, fromFile, error));
+
   // Missing resources, a bad id, a file that is not a database.
   std::string bad = "1001";
   char* args3[] = {a0.data(), a1.data(), bad.data(), a3.data()};

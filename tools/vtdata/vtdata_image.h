@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kr_blob_format.h"
@@ -76,6 +77,13 @@ struct FontOptions {
 bool renderFontGlyphs(const FontOptions& options, std::vector<SpriteSource>& out, std::string& error);
 // The glyphs as a "qBST" set (format 19 keeps the edges smooth).
 bool writeFontBst(const FontOptions& options, const BstOptions& bst, std::vector<uint8_t>& out, std::string& error);
+
+// The writers over PNG files: one picture for an image, one PNG per sprite
+// (id and path) for a set.
+bool writePlnFromPng(const std::string& path, const PlnOptions& options, std::vector<uint8_t>& out,
+                     std::string& error);
+bool writeBstFromPngs(const std::vector<std::pair<uint16_t, std::string>>& sprites, const BstOptions& options,
+                      std::vector<uint8_t>& out, std::string& error);
 
 // RGB565 and RGBA4444 from 8-bit channels, and back (bits repeated).
 inline uint16_t to565(const uint8_t* p) {

@@ -45,4 +45,27 @@ bool writePng(const std::string& path, const RgbaImage& image, std::string& erro
   return true;
 }
 
+bool writePlnFromPng(const std::string& path, const PlnOptions& options, std::vector<uint8_t>& out,
+                     std::string& error) {
+  RgbaImage image;
+  if (!readPng(path, image, error)) return false;
+  if (!writePln(image, options, out, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+bool writeBstFromPngs(const std::vector<std::pair<uint16_t, std::string>>& sprites, const BstOptions& options,
+                      std::vector<uint8_t>& out, std::string& error) {
+  std::vector<SpriteSource> sources;
+  for (const auto& [id, path] : sprites) {
+    SpriteSource s;
+    s.id = id;
+    if (!readPng(path, s.image, error)) return false;
+    sources.push_back(std::move(s));
+  }
+  return writeBst(sources, options, out, error);
+}
+
 }  // namespace vtdata
