@@ -122,16 +122,43 @@ KRStatus decodeJpeg(KRPlane* plane, const KRPlnHeader& h, const uint8_t* data) {
   return kKROk;
 }
 
+// The sizes a kind's stream declares, checked against the header before the
+// plane is made.
+KRStatus checkSizes(const KRPlnHeader& h, const uint8_t* data, int bpp) {
+  const uint64_t count = uint64_t(h.width) * h.height;
+  switch (h.kind()) {
+    case kKRPlnKindPalette: {
+      const uint32_t paletteBytes = uint32_t(h.paletteEntries()) * 2;
+      if (paletteBytes > h.dataLength) return kKRErrGeneral;
+      const int32_t unpacked = KRLzUnpackedSize(data + paletteBytes, h.dataLength - paletteBytes);
+      if (unpacked < 0) return kKRErrGeneral;
+      return uint64_t(unpacked) == count ? kKROk : kKRErrSizeMismatch;
+    }
+    case kKRPlnKindJpeg: {
+      if (h.dataLength < kKRJpegHeaderSize) return kKRErrGeneral;
+      const uint16_t w = le::u16(data), ht = le::u16(data + 2);
+      return (w == h.width && ht == h.height) ? kKROk : kKRErrSizeMismatch;
+    }
+    case kKRPlnKindZlib:
+      return kKROk;
+    default:
+      return h.dataLength == count * uint64_t(bpp / 8) ? kKROk : kKRErrSizeMismatch;
+  }
+}
+
 }  // namespace
 
 KRStatus KRLoadPlaneFromPLNMemPtr(KRPlane* plane, const uint8_t* data, uint32_t size, int unused, int noMask) {
   (void)unused;
   if (!plane) return kKRErrBadPlane;
+  KRDeletePlaneBitmaps(plane);  // whatever happens, the old contents go
   KRPlnHeader h;
   if (!data || !KRReadPlnHeader(data, size, &h)) return kKRErrGeneral;
   if (uint64_t(h.dataOffset) + h.dataLength > size) return kKRErrGeneral;
   const int bpp = KRGetScreenBitsPerPixel();
   if (bpp != 16 && bpp != 32) return kKRErrNoSamples;  // -18: unsupported depth
+  KRStatus pre = checkSizes(h, data + h.dataOffset, bpp);
+  if (pre < 0) return pre;  // refused before any picture-sized allocation
   const bool withMask = h.hasTransparent() && !noMask;
   KRStatus st = KRCreatePlaneBitmaps(plane, h.width, h.height, withMask ? 1 : 0);
   if (st < 0) return st;

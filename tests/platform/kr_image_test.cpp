@@ -235,6 +235,10 @@ TEST(PlnImage, BadInputFailsAndLeavesThePlaneUnloaded) {
       {"JPEG-style size other than the image's", pln(2, 2, kKRPlnKindJpeg, jpegOther), kKRErrSizeMismatch},
       {"JPEG-style segment missing", pln(3, 2, kKRPlnKindJpeg, jpegOther), kKRErrGeneral},
       {"zero width", pln(0, 2, kKRPlnKindRaw, Bytes{}), kKRErrFull},
+      // Refused from the sizes alone, before a picture-sized allocation.
+      {"raw picture far larger than its data", pln(30000, 30000, kKRPlnKindRaw, raw), kKRErrSizeMismatch},
+      {"palette picture far larger than its LZ stream", pln(30000, 30000, kKRPlnKindPalette, palOk, 0, 16),
+       kKRErrSizeMismatch},
   };
   for (const Case& c : cases) {
     KRPlane p;
@@ -244,6 +248,13 @@ TEST(PlnImage, BadInputFailsAndLeavesThePlaneUnloaded) {
     EXPECT_EQ(p.mask.bits(), nullptr) << c.what;
   }
   // The good fixture itself loads.
+  // A plane that held a picture loses it when a load fails.
+  KRPlane held;
+  Bytes good2 = pln(2, 2, kKRPlnKindRaw, raw);
+  ASSERT_EQ(KRLoadPlaneFromPLNMemPtr(&held, good2.data(), uint32_t(good2.size()), 0, 0), 0);
+  EXPECT_EQ(KRLoadPlaneFromPLNMemPtr(&held, truncated.data(), uint32_t(truncated.size()), 0, 0), kKRErrGeneral);
+  EXPECT_FALSE(held.loaded);
+  EXPECT_EQ(held.image.bits(), nullptr);
   KRPlane ok;
   Bytes good = pln(2, 2, kKRPlnKindPalette, palOk, 0, 16);
   EXPECT_EQ(KRLoadPlaneFromPLNMemPtr(&ok, good.data(), uint32_t(good.size()), 0, 0), 0);
