@@ -138,6 +138,14 @@ KRStatus KRBlobSet::parse(const uint8_t* data, uint32_t size, int prepare) {
   const uint8_t* blobData = stored;
   uint32_t blobDataSize = h.storedSize;
   if (h.compression != kKRBlobStoreNone) {
+    // No stream unpacks to more than its coder can express (zlib about
+    // 1032:1, the three-stream coder 65535 bytes per 6 bytes of stream), so a
+    // larger claim is corrupt and is refused before it is allocated.
+    const uint64_t limit = h.compression == kKRBlobStoreZlib ? uint64_t(h.storedSize) * 1032u + 64u
+                                                             : uint64_t(h.storedSize) * 11000u;
+    if (h.unpackedSize > limit) return kKRErrGeneral;
+    if (h.compression != kKRBlobStoreZlib && KRLzUnpackedSize(stored, h.storedSize) != int32_t(h.unpackedSize))
+      return kKRErrGeneral;
     unpacked = static_cast<uint8_t*>(std::malloc(h.unpackedSize ? h.unpackedSize : 1));
     if (!unpacked) return kKRErrNoMemory;
     if (h.compression == kKRBlobStoreZlib) {

@@ -321,6 +321,10 @@ TEST_F(BlobSets, BadSetsAreRefusedAndLeaveNothing) {
       {"LZ unpacks shorter than the blobs need",
        bst(kKRBlobFormat565, kKRBlobStoreLz, palette(8), 8, one, &shortUnpacked, 4), kKRErrGeneral},
       {"zlib stream broken", bst(kKRBlobFormat565, kKRBlobStoreZlib, {}, 0, one, &zBad, 9), kKRErrGeneral},
+      {"zlib size beyond what the stream can hold",
+       bst(kKRBlobFormat565, kKRBlobStoreZlib, {}, 0, one, &zBad, 0xF0000000u), kKRErrGeneral},
+      {"LZ header and set disagree on the size",
+       bst(kKRBlobFormat565, kKRBlobStoreLz, palette(8), 8, one, &shortUnpacked, 9), kKRErrGeneral},
   };
   for (const Case& c : cases) {
     KRBlobSet set;
