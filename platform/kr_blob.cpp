@@ -77,7 +77,7 @@ void KRBlobSet::enterInMap() {
   sequence_ = ++gSequence;
   for (int i = 0; i < count_; ++i) {
     KRBlob& b = blobs_[i];
-    if (gMap && b.id >= 0 && b.id < gMapLength) gMap[b.id] = &b;
+    if (gMap && b.id < gMapLength) gMap[b.id] = &b;
   }
 }
 
@@ -85,7 +85,7 @@ void KRBlobSet::unload() {
   if (blobs_) {
     for (int i = 0; i < count_; ++i) {
       KRBlob& b = blobs_[i];
-      if (gMap && b.id >= 0 && b.id < gMapLength && gMap[b.id] == &b) {
+      if (gMap && b.id < gMapLength && gMap[b.id] == &b) {
         b.loaded = 0;
         gMap[b.id] = newestHolder(b.id, this);
       }
@@ -230,7 +230,7 @@ KRStatus KRBlobSet::parse(const uint8_t* data, uint32_t size, int prepare) {
     b.width = int16_t(e.width);
     b.height = int16_t(e.height);
     b.format = h.format;
-    b.id = int16_t(e.id);
+    b.id = e.id;
     b.pixels = block_ + at;
     if (layout32) {
       b.hasMask = 0;
@@ -300,7 +300,7 @@ KRBlobSet* KRBlobSet::clone(int baseId) const {
   copy->count_ = count_;
   for (int i = 0; i < count_; ++i) {
     KRBlob b = blobs_[i];
-    b.id = int16_t(baseId + i);
+    b.id = uint16_t(baseId + i);
     b.pixels = copy->block_ + (blobs_[i].pixels - block_);
     if (b.runList) b.runList = b.pixels + b.runListOffset;
     copy->blobs_[i] = b;

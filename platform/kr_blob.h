@@ -26,7 +26,7 @@ struct KRBlob {
   uint32_t pixelBytes = 0;          // size of the stored pixels in bytes
   uint32_t runListOffset = 0;       // where the run list starts after the pixels
   uint32_t runListBytes = 0;        // length of the run list
-  int16_t id = 0;
+  uint16_t id = 0;  // the blob id: its full value indexes the map
 
   const uint16_t* pixels16() const { return reinterpret_cast<const uint16_t*>(pixels); }
   const uint32_t* pixels32() const { return reinterpret_cast<const uint32_t*>(pixels); }

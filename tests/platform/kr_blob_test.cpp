@@ -336,3 +336,15 @@ TEST_F(BlobSets, BadSetsAreRefusedAndLeaveNothing) {
   KRBlobSet set;
   EXPECT_EQ(set.parse(good.data(), uint32_t(good.size()), 0), 0);
 }
+
+TEST_F(BlobSets, IdsAbove32767IndexALargeMap) {
+  KRStopGraphicsBlob();
+  start(60000, 2);
+  Bytes res = bst(kKRBlobFormat565, kKRBlobStoreNone, palette(2), 2, {plain(40000, 1, 1, 1)});
+  KRBlobSet set;
+  ASSERT_EQ(set.parse(res.data(), uint32_t(res.size()), 0), 0);
+  ASSERT_EQ(KRGetBlob(40000), set.blob(0));
+  EXPECT_EQ(KRGetBlob(40000)->id, 40000);
+  set.unload();
+  EXPECT_EQ(KRGetBlob(40000), nullptr);
+}
