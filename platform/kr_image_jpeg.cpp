@@ -174,6 +174,18 @@ class BitReader {
  public:
   BitReader(const uint8_t* p, uint32_t n) : p_(p), end_(p + n) {}
   void refill() {
+    if (bits_ >= 25) return;
+    if (end_ - p_ >= 8) {
+      // Eight bytes at once; whole bytes are counted, and the bits of a
+      // partly taken byte sit where that byte will land again.
+      uint64_t v = 0;
+      for (int i = 0; i < 8; ++i) v = (v << 8) | p_[i];
+      const int take = (64 - bits_) >> 3;
+      acc_ |= v >> bits_;
+      p_ += take;
+      bits_ += take * 8;
+      return;
+    }
     while (bits_ < 25) {
       uint64_t byte = 0;
       if (p_ < end_) {
@@ -232,11 +244,12 @@ class BitReader {
 
 const uint8_t* KRJpegRangeLimit() { return rangeLimit().table + 256; }
 
-// The IJG fast integer inverse DCT (AAN), 8-bit fixed-point constants.
-void KRJpegIdctBlock(const int32_t* in, uint8_t* out, int stride) {
+namespace {
+// The IJG fast integer inverse DCT (AAN), 8-bit fixed-point constants;
+// `limit` is the range-limit table at sample 128.
+void idct(const int32_t* in, uint8_t* out, int stride, const uint8_t* limit) {
   using T = int64_t;  // wide enough that no stream can overflow it
   auto mul = [](T v, T c) -> T { return (v * c + 128) >> 8; };
-  const uint8_t* limit = KRJpegRangeLimit() + 128;
   T ws[64];
   for (int col = 0; col < 8; ++col) {
     const int32_t* ip = in + col;
@@ -296,6 +309,9 @@ void KRJpegIdctBlock(const int32_t* in, uint8_t* out, int stride) {
     o[3] = put(tmp3 - tmp4);
   }
 }
+}  // namespace
+
+void KRJpegIdctBlock(const int32_t* in, uint8_t* out, int stride) { idct(in, out, stride, KRJpegRangeLimit() + 128); }
 
 KRJpegDecoder::KRJpegDecoder() = default;
 
@@ -352,7 +368,7 @@ bool KRJpegDecoder::decode(const uint8_t* data, uint32_t length, uint16_t* outpu
         break;
       }
     }
-    KRJpegIdctBlock(coef, out, stride);
+    idct(coef, out, stride, limit + 128);
   };
 
   const int unitsX = (width_ + 15) / 16, unitsY = (height_ + 15) / 16;
@@ -368,17 +384,27 @@ bool KRJpegDecoder::decode(const uint8_t* data, uint32_t length, uint16_t* outpu
       const int x0 = ux * 16, y0 = uy * 16;
       const int w = width_ - x0 < 16 ? width_ - x0 : 16;
       const int h = height_ - y0 < 16 ? height_ - y0 : 16;
-      for (int y = 0; y < h; ++y) {
-        uint16_t* o = output + size_t(y0 + y) * size_t(outputPitch) + x0;
-        const uint8_t* yl = lum + y * 16;
+      // Each chrominance sample covers 2 x 2 pixels: its terms are looked
+      // up once for the four.
+      for (int y = 0; y < h; y += 2) {
+        uint16_t* o0 = output + size_t(y0 + y) * size_t(outputPitch) + x0;
+        uint16_t* o1 = y + 1 < h ? o0 + outputPitch : nullptr;
+        const uint8_t* l0 = lum + y * 16;
+        const uint8_t* l1 = l0 + 16;
         const uint8_t* cbl = cb + (y >> 1) * 8;
         const uint8_t* crl = cr + (y >> 1) * 8;
-        for (int x = 0; x < w; ++x) {
-          int Y = yl[x], Cb = cbl[x >> 1], Cr = crl[x >> 1];
-          int red = limit[Y + ct.crRed[Cr]];
-          int green = limit[Y + int((ct.cbGreen[Cb] + ct.crGreen[Cr]) >> 16)];
-          int blue = limit[Y + ct.cbBlue[Cb]];
-          o[x] = uint16_t(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
+        for (int x = 0; x < w; x += 2) {
+          const int Cb = cbl[x >> 1], Cr = crl[x >> 1];
+          const int dr = ct.crRed[Cr], dg = int((ct.cbGreen[Cb] + ct.crGreen[Cr]) >> 16), db = ct.cbBlue[Cb];
+          auto pixel = [&](int Y) {
+            return uint16_t(((limit[Y + dr] & 0xF8) << 8) | ((limit[Y + dg] & 0xFC) << 3) | (limit[Y + db] >> 3));
+          };
+          o0[x] = pixel(l0[x]);
+          if (x + 1 < w) o0[x + 1] = pixel(l0[x + 1]);
+          if (o1) {
+            o1[x] = pixel(l1[x]);
+            if (x + 1 < w) o1[x + 1] = pixel(l1[x + 1]);
+          }
         }
       }
     }
