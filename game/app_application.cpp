@@ -3,8 +3,8 @@
 #include <new>
 
 #include "host/bytes.h"
-#include "host/host.h"
 #include "platform/kr_graphics.h"
+#include "platform/kr_plane.h"
 #include "platform/kr_startup.h"
 
 namespace {
@@ -56,21 +56,21 @@ int CAppApplication::tick() {
 }
 
 // Until the game's screens exist the program shows a slowly moving colour
-// field, so that a running frame loop can be seen.
+// field on its logical screen, so that a running frame loop can be seen.
 void CAppApplication::drawFrame() {
   CKRFApplication::drawFrame();
   if (quitRequested()) return;
-  int w, h;
-  host::backend().clientSize(w, h);
-  if (w <= 0 || h <= 0) return;
-  screen_.resize(size_t(w) * h);
+  KRPlane* screen = KRGetScreenPlane();
+  if (!screen || !screen->pixels16() || screen->bitsPerPixel != 16) return;
+  const int w = screen->width, h = screen->height;
   for (int y = 0; y < h; ++y) {
+    uint16_t* row = screen->pixels16() + size_t(y) * screen->pitch;
     for (int x = 0; x < w; ++x) {
       uint32_t r = uint32_t(x * 31 / w), g = uint32_t((y + frames_) % 64), b = uint32_t((frames_ / 2) % 32);
-      screen_[size_t(y) * w + x] = uint16_t((r << 11) | (g << 5) | b);
+      row[x] = uint16_t((r << 11) | (g << 5) | b);
     }
   }
-  host::backend().present(screen_.data(), w, h, w, KRRect{0, 0, int16_t(w), int16_t(h)});
+  KRFlipScreen();
 }
 
 void CAppApplication::reportError(const char* sourceFile, int line, KRStatus status) {
@@ -92,7 +92,7 @@ int AppFillStartupConfig(KRStartupRecord* record) {
   record->spriteMapLength = 5000;
   record->spriteSetSlots = 150;
   record->planeCount = 30;
-  record->blackPaletteIndex = 0;
+  record->blackPaletteIndex = uint16_t(KRRGBToIndex(0, 0, 0));
   return 0;
 }
 

@@ -2,8 +2,6 @@
 // the program: its start-up values and its application factory.
 #pragma once
 
-#include <vector>
-
 #include "krf/krf_application.h"
 
 struct KRStartupRecord;
@@ -21,7 +19,6 @@ class CAppApplication : public CKRFApplication {
 
  private:
   uint32_t frames_ = 0;
-  std::vector<uint16_t> screen_;
 };
 
 int AppFillStartupConfig(KRStartupRecord* record);

@@ -216,8 +216,7 @@ KRStatus CKRFApplication::step() {
 
 void CKRFApplication::drawFrame() {
   if (quitRequest_ || !ui_ || !graphics_) return;
-  // The screen back buffer becomes the drawing target once the drawing
-  // core exists.
+  KRDrawToScreen();
   graphics_->buildUpdateRects();
   ui_->drawForms();
   if (minimise_) minimise_->draw();

@@ -80,6 +80,12 @@ const KRPlane* KRGetScaledScreenPlane();
 // Copies the back buffer, or a rectangle of it, to the window.
 void KRFlipScreen(const KRRect* rect = nullptr);
 void KRFlipScreenXYWH(int x, int y, int width, int height);
+// Copies a plane (whole, or the rectangle clipped to the logical screen) to
+// the window like the screen copy; -3 for an unknown plane.
+KRStatus KRFlipPlane(const KRRect* rect, int planeId);
+// Copies a rectangle of 16-bit pixels into the other plane turned by 180
+// degrees about the logical screen; -1 when a plane has no pixels.
+KRStatus _BlitRotated180(const KRPlane* source, KRPlane* destination, const KRRect& rect);
 // Point-samples `rect` (scaled coordinates, inclusive of its width and
 // height) of the scaled plane from the source: destination (x, y) takes
 // source ((x x 2048) / scale, (y x 2048) / scale); pixels past the source

@@ -367,11 +367,13 @@ void KRScaleCopy32(const uint32_t* source, uint32_t* scaled, int sourceWidth, in
   scaleCopy(source, scaled, sourceWidth, sourceHeight, sourcePitch, scaledPitch, scale, rect);
 }
 
-void KRFlipScreen(const KRRect* rect) {
+namespace {
+// Copies a plane the size of the logical screen (or a rectangle of it) to
+// the window: through the scaled-screen bitmap when the screen is scaled,
+// else directly, shifted by the layout's origin.
+void flipPlane(const KRPlane* back, const KRRect* rect) {
   ScreenState& s = gScreen;
-  KRDrawToScreen();
-  const KRPlane* back = KRGetScreenPlane();
-  if (!back->image) return;
+  if (!back || !back->image) return;
   ensureFrame();
   if (!s.scaling || !s.scaledPlane.image) {
     int x = 0, y = 0, w = back->width, h = back->height;
@@ -414,11 +416,58 @@ void KRFlipScreen(const KRRect* rect) {
   KRRect out = copyToFrame(sp, left, top, r.width, r.height, left - s.originX, top - s.originY);
   presentRect(out.x, out.y, out.width, out.height);
 }
+}  // namespace
+
+void KRFlipScreen(const KRRect* rect) {
+  KRDrawToScreen();
+  flipPlane(KRGetScreenPlane(), rect);
+}
 
 void KRFlipScreenXYWH(int x, int y, int width, int height) {
   KRRect r;
   KRSetRect(&r, x, y, width, height);
   KRFlipScreen(&r);
+}
+
+KRStatus KRFlipPlane(const KRRect* rect, int planeId) {
+  const KRPlane* p = KRGetPlane(planeId, 0);
+  if (!p || !p->image) return kKRErrBadPlane;
+  if (!rect) {
+    flipPlane(p, nullptr);
+    return kKROk;
+  }
+  // The rectangle is clipped to the logical screen first.
+  int x0 = std::max<int>(rect->x, 0), y0 = std::max<int>(rect->y, 0);
+  int x1 = std::min<int>(rect->x + rect->width, KRGetScreenWidth());
+  int y1 = std::min<int>(rect->y + rect->height, KRGetScreenHeight());
+  if (x1 <= x0 || y1 <= y0) return kKROk;
+  KRRect r;
+  KRSetRect(&r, x0, y0, x1 - x0, y1 - y0);
+  flipPlane(p, &r);
+  return kKROk;
+}
+
+KRStatus _BlitRotated180(const KRPlane* source, KRPlane* destination, const KRRect& rect) {
+  if (!source || !destination || !source->pixels16() || !destination->pixels16() || source->bitsPerPixel != 16 ||
+      destination->bitsPerPixel != 16) {
+    return kKRErrGeneral;
+  }
+  // Turned about the logical screen: (x, y) lands on (W - 1 - x, H - 1 - y).
+  const int W = KRGetScreenWidth(), H = KRGetScreenHeight();
+  int x0 = std::max<int>(rect.x, 0), y0 = std::max<int>(rect.y, 0);
+  int x1 = std::min<int>({rect.x + rect.width, int(source->width), W});
+  int y1 = std::min<int>({rect.y + rect.height, int(source->height), H});
+  for (int y = y0; y < y1; ++y) {
+    int dy = H - 1 - y;
+    if (dy < 0 || dy >= destination->height) continue;
+    const uint16_t* from = source->pixels16() + size_t(y) * source->pitch;
+    uint16_t* to = destination->pixels16() + size_t(dy) * destination->pitch;
+    for (int x = x0; x < x1; ++x) {
+      int dx = W - 1 - x;
+      if (dx >= 0 && dx < destination->width) to[dx] = from[x];
+    }
+  }
+  return kKROk;
 }
 
 // ---------------------------------------------------------------------------

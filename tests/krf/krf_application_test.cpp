@@ -67,10 +67,14 @@ class ApplicationTest : public ::testing::Test {
     headless = b.get();
     host::setBackend(std::move(b));
     KRResetShell();
+    KRSetModeAvailableFunction([](int16_t) { return 1; });
+    ASSERT_EQ(KRStartGraphics(), 0);
     gOrder = &order;
   }
   void TearDown() override {
     gOrder = nullptr;
+    KRStopGraphics();
+    KRSetModeAvailableFunction(nullptr);
     host::setBackend(nullptr);
     KRResetShell();
   }
@@ -97,6 +101,22 @@ TEST_F(ApplicationTest, StartMakesEveryServiceAndStopRemovesThem) {
   EXPECT_EQ(app.graphics(), nullptr);
   EXPECT_EQ(app.userInterface(), nullptr);
   EXPECT_EQ(app.stop(), 0);  // a second stop is harmless
+}
+
+TEST_F(ApplicationTest, StartChoosesTheScreenModeOfTheWindow) {
+  TestApp app;
+  ASSERT_EQ(app.start(), 0);
+  EXPECT_EQ(app.graphics()->getModeCode(), 68);
+  EXPECT_EQ(KRGetScreenPlane()->width, 240);
+  EXPECT_EQ(KRGetScreenPlane()->height, 320);
+}
+
+TEST_F(ApplicationTest, NoScreenModeWithResourcesFailsStart) {
+  KRSetModeAvailableFunction([](int16_t) { return 0; });
+  TestApp app;
+  EXPECT_EQ(app.start(), kKRErrQuitting);
+  ASSERT_EQ(app.reports.size(), 1u);
+  EXPECT_EQ(app.reports[0], ".\\krf_application:128:-11");
 }
 
 TEST_F(ApplicationTest, MissingLayoutTableFailsStartAtItsLine) {
