@@ -19,6 +19,19 @@
 //   [texts]                      optional: 8-bit "qSTR" text resources
 //   [[remap]]                    optional: a "qRIL"
 //   mode = 0, type = "qPLN", language = 0, id = 10, new_id = 11
+//   [[image]]                    a "qPLN" from a PNG file
+//   id = 100, png = "art/title.png", kind = "raw"|"palette"|"jpeg"|"zlib",
+//   quality = 75                 (the jpeg kind)
+//   [[sprites]]                  a "qBST" set from PNG files, one per sprite
+//   id = 200, format = 17|19|32, compression = "none"|"lz"|"zlib"
+//   sprites = { 1 = "a.png", 2 = "b.png" }   blob id = PNG file
+//   [[font]]                     a bitmap-font glyph set ("qBST")
+//   id = 300, size = 16, repertoire = " !0123...", base_id = 0,
+//   format = 19, font = "some.ttf" (DejaVu Sans when absent)
+//   [[sound]]                    a sound from a WAV file
+//   id = 4000, wav = "sfx/click.wav", kind = "WAVE"|"qPCM"|"OGGV",
+//   bits = 8|16 (WAVE), quality = 0.4 (OGGV)
+// File paths are relative to the source file's folder.
 #include <cstdio>
 #include <string>
 #include <toml++/toml.h>
@@ -26,7 +39,9 @@
 #include "host/host.h"
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_build.h"
+#include "tools/vtdata/vtdata_image.h"
 #include "tools/vtdata/vtdata_resources.h"
+#include "tools/vtdata/vtdata_sound.h"
 
 namespace vtdata {
 
@@ -41,6 +56,144 @@ bool fourCC(const std::string& s, uint32_t& out) {
 struct Builder {
   std::map<std::string, uint16_t> ids;
   std::string error;
+  std::string folder;  // of the source file; relative paths start here
+
+  std::string path(const std::string& p) const { return (p.empty() || p[0] == '/') ? p : folder + p; }
+
+  bool text(const toml::table& t, const char* key, std::string& out, const std::string& what) {
+    auto v = t[key].value<std::string>();
+    if (!v || v->empty()) return fail(what + "." + key + " must be a text");
+    out = *v;
+    return true;
+  }
+
+  // The entries of an array of tables, each handed to `one`.
+  template <typename F>
+  bool eachTable(const toml::table& root, const char* key, F one) {
+    const toml::node* n = root.get(key);
+    if (!n) return true;
+    const toml::array* a = n->as_array();
+    if (!a) return fail(std::string(key) + " must be written [[" + key + "]]");
+    for (const toml::node& e : *a) {
+      const toml::table* t = e.as_table();
+      if (!t) return fail(std::string("each ") + key + " must be a table");
+      if (!one(*t)) return false;
+    }
+    return true;
+  }
+
+  bool readImages(const toml::table& root, std::vector<ResourceItem>& items) {
+    return eachTable(root, "image", [&](const toml::table& t) {
+      ResourceItem item;
+      item.type = kKRTypePln;
+      std::string png, kind = "raw";
+      if (!id(t.get("id"), item.id, "image.id") || !text(t, "png", png, "image")) return false;
+      if (auto k = t["kind"].value<std::string>()) kind = *k;
+      PlnOptions o;
+      if (kind == "raw") o.kind = kKRPlnKindRaw;
+      else if (kind == "palette") o.kind = kKRPlnKindPalette;
+      else if (kind == "jpeg") o.kind = kKRPlnKindJpeg;
+      else if (kind == "zlib") o.kind = kKRPlnKindZlib;
+      else return fail("image.kind must be raw, palette, jpeg or zlib");
+      int64_t quality = 75;
+      if (t.get("quality") && !integer(t.get("quality"), 1, 100, quality, "image.quality")) return false;
+      o.quality = int(quality);
+      std::string e;
+      if (!writePlnFromPng(path(png), o, item.data, e)) return fail(png + ": " + e);
+      items.push_back(std::move(item));
+      return true;
+    });
+  }
+
+  bool bstOptions(const toml::table& t, BstOptions& o, uint8_t defaultFormat, const std::string& what) {
+    int64_t format = defaultFormat;
+    if (t.get("format") && !integer(t.get("format"), 0, 255, format, what + ".format")) return false;
+    if (format != kKRBlobFormat565 && format != kKRBlobFormat4444 && format != kKRBlobFormat8888)
+      return fail(what + ".format must be 17, 19 or 32");
+    o.format = uint8_t(format);
+    std::string c = "none";
+    if (auto v = t["compression"].value<std::string>()) c = *v;
+    if (c == "none") o.compression = kKRBlobStoreNone;
+    else if (c == "lz") o.compression = kKRBlobStoreLz;
+    else if (c == "zlib") o.compression = kKRBlobStoreZlib;
+    else return fail(what + ".compression must be none, lz or zlib");
+    return true;
+  }
+
+  bool readSprites(const toml::table& root, std::vector<ResourceItem>& items) {
+    return eachTable(root, "sprites", [&](const toml::table& t) {
+      ResourceItem item;
+      item.type = kKRTypeBst;
+      BstOptions o;
+      if (!id(t.get("id"), item.id, "sprites.id") || !bstOptions(t, o, kKRBlobFormat565, "sprites")) return false;
+      const toml::table* files = t["sprites"].as_table();
+      if (!files || files->empty()) return fail("sprites.sprites must name at least one PNG file");
+      std::vector<std::pair<uint16_t, std::string>> list;
+      for (const auto& [key, value] : *files) {
+        uint16_t blob = 0;
+        if (!id(std::string(key.str()), blob)) return false;
+        auto file = value.value<std::string>();
+        if (!file) return fail("sprite " + std::string(key.str()) + " must name a PNG file");
+        list.push_back({blob, path(*file)});
+      }
+      std::string e;
+      if (!writeBstFromPngs(list, o, item.data, e)) return fail("sprites " + std::to_string(item.id) + ": " + e);
+      items.push_back(std::move(item));
+      return true;
+    });
+  }
+
+  bool readFonts(const toml::table& root, std::vector<ResourceItem>& items) {
+    return eachTable(root, "font", [&](const toml::table& t) {
+      ResourceItem item;
+      item.type = kKRTypeBst;
+      FontOptions f;
+      BstOptions o;
+      int64_t size = 16, base = 0;
+      if (!id(t.get("id"), item.id, "font.id") || !bstOptions(t, o, kKRBlobFormat4444, "font")) return false;
+      if (!integer(t.get("size"), 4, 200, size, "font.size")) return false;
+      if (t.get("base_id") && !integer(t.get("base_id"), 0, 0xFFFE, base, "font.base_id")) return false;
+      if (!text(t, "repertoire", f.repertoire, "font")) return false;
+      if (auto file = t["font"].value<std::string>()) f.fontPath = path(*file);
+      f.pixelSize = int(size);
+      f.baseId = uint16_t(base);
+      std::string e;
+      if (!writeFontBst(f, o, item.data, e)) return fail("font " + std::to_string(item.id) + ": " + e);
+      items.push_back(std::move(item));
+      return true;
+    });
+  }
+
+  bool readSounds(const toml::table& root, std::vector<ResourceItem>& items) {
+    return eachTable(root, "sound", [&](const toml::table& t) {
+      ResourceItem item;
+      std::string wav, kind = "WAVE";
+      if (!id(t.get("id"), item.id, "sound.id") || !text(t, "wav", wav, "sound")) return false;
+      if (auto k = t["kind"].value<std::string>()) kind = *k;
+      PcmAudio audio;
+      std::string e;
+      if (readWavFile(path(wav), &audio, &e) != kKROk) return fail(wav + ": " + e);
+      KRStatus st;
+      if (kind == "WAVE") {
+        int64_t bits = 16;
+        if (t.get("bits") && (!integer(t.get("bits"), 8, 16, bits, "sound.bits") || (bits != 8 && bits != 16)))
+          return fail("sound.bits must be 8 or 16");
+        st = writeWaveResource(audio, int(bits), &item.data, &e);
+      } else if (kind == "qPCM") {
+        st = writeAdpcmResource(audio, &item.data, &e);
+      } else if (kind == "OGGV") {
+        double quality = t["quality"].value<double>().value_or(0.4);
+        if (quality < -0.1 || quality > 1.0) return fail("sound.quality must lie from -0.1 to 1");
+        st = writeOggResource(audio, float(quality), &item.data, &e);
+      } else {
+        return fail("sound.kind must be WAVE, qPCM or OGGV");
+      }
+      if (st != kKROk) return fail(wav + ": " + e);
+      fourCC(kind, item.type);
+      items.push_back(std::move(item));
+      return true;
+    });
+  }
 
   bool fail(const std::string& message) {
     if (error.empty()) error = message;
@@ -206,6 +359,8 @@ KRStatus buildDataFile(const std::string& sourcePath, const std::string& outPath
     return kKRErrGeneral;
   }
   Builder b;
+  size_t slash = sourcePath.rfind('/');
+  b.folder = slash == std::string::npos ? std::string() : sourcePath.substr(0, slash + 1);
   auto name = root["name"].value<std::string>();
   if (!name || name->empty()) {
     error = "the source needs a name";
@@ -230,7 +385,8 @@ KRStatus buildDataFile(const std::string& sourcePath, const std::string& outPath
   }
   std::vector<ResourceItem> items;
   if (!b.readIds(root) || !b.readGraphicsModes(root, items) || !b.readRemap(root, items) || !b.readStrings(root, items) ||
-      !b.readTexts(root, items)) {
+      !b.readTexts(root, items) || !b.readImages(root, items) || !b.readSprites(root, items) ||
+      !b.readFonts(root, items) || !b.readSounds(root, items)) {
     error = b.error;
     return kKRErrGeneral;
   }

@@ -1,0 +1,133 @@
+// `vtdata build` with artwork and sounds: images, sprite sets, glyph sets and
+// sounds named by the source, read back through the program's own loaders.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "audio/au_sample.h"
+#include "platform/kr_blob_format.h"
+#include "platform/kr_database.h"
+#include "platform/kr_image.h"
+#include "platform/kr_image_format.h"
+#include "platform/kr_plane.h"
+#include "support/temp_dir.h"
+#include "tools/vtdata/vtdata_build.h"
+#include "tools/vtdata/vtdata_export.h"
+#include "tools/vtdata/vtdata_image.h"
+#include "tools/vtdata/vtdata_sound.h"
+
+namespace {
+
+class BuildAssets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir.path() + "/art");
+    vtdata::RgbaImage img(8, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t* p = img.at(x, y);
+        p[0] = uint8_t(x * 32);
+        p[1] = uint8_t(y * 64);
+        p[2] = 200;
+        p[3] = x == 0 ? 0 : 255;
+      }
+    std::string e;
+    ASSERT_TRUE(vtdata::writePng(dir.file("art/pic.png"), img, e)) << e;
+    std::vector<int16_t> tone(2205);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t((i % 50) * 600 - 15000);
+    ASSERT_TRUE(vtdata::writeSoundFile(dir.file("beep.wav"), vtdata::makeWavFile(tone.data(), 2205, 1, 22050), &e));
+  }
+
+  KRStatus build(const std::string& body, std::string& error) {
+    std::ofstream(dir.file("src.toml")) << "name = \"Assets\"\ncreator = \"KRZP\"\n" << body;
+    return vtdata::buildDataFile(dir.file("src.toml"), dir.file("Assets.pdb"), error);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(BuildAssets, WritesEveryKindTheProgramLoads) {
+  std::string error;
+  ASSERT_EQ(build(R"(
+[ids]
+title = 100
+[[image]]
+id = "title"
+png = "art/pic.png"
+kind = "palette"
+[[image]]
+id = 101
+png = "art/pic.png"
+kind = "jpeg"
+quality = 90
+[[sprites]]
+id = 200
+format = 19
+compression = "lz"
+sprites = { 7 = "art/pic.png", 8 = "art/pic.png" }
+[[font]]
+id = 300
+size = 12
+repertoire = "AB"
+base_id = 50
+[[sound]]
+id = 4000
+wav = "beep.wav"
+kind = "WAVE"
+bits = 8
+[[sound]]
+id = 4001
+wav = "beep.wav"
+kind = "qPCM"
+[[sound]]
+id = 4002
+wav = "beep.wav"
+kind = "OGGV"
+)", error), 0) << error;
+
+  CKRResourceDatabaseWin32 db;
+  ASSERT_EQ(db.openPath(dir.file("Assets.pdb"), false), 0);
+  for (uint16_t id : {100, 101}) {
+    uint8_t* data = db.getResource(kKRTypePln, id);
+    ASSERT_NE(data, nullptr) << id;
+    KRPlane p;
+    ASSERT_EQ(KRLoadPlaneFromPLNMemPtr(&p, data, db.getResourceSize(kKRTypePln, id), 0, 0), 0) << id;
+    EXPECT_EQ(p.width, 8);
+    EXPECT_EQ(p.height, 4);
+    KRDeletePlaneBitmaps(&p);
+    db.releaseResource(kKRTypePln, id);
+  }
+  EXPECT_GT(db.getResourceSize(kKRTypeBst, 200), 0u);
+  EXPECT_GT(db.getResourceSize(kKRTypeBst, 300), 0u);
+  const std::pair<const char*, uint16_t> sounds[] = {{"WAVE", 4000}, {"qPCM", 4001}, {"OGGV", 4002}};
+  for (auto [name, id] : sounds) {
+    uint32_t type = KRFourCC({name[0], name[1], name[2], name[3], 0});
+    uint8_t* data = db.getResource(type, id);
+    ASSERT_NE(data, nullptr) << name;
+    KRSampleData sample;
+    EXPECT_EQ(sample.set(data, db.getResourceSize(type, id), KRSampleKindForType(type)), 0) << name;
+    db.releaseResource(type, id);
+  }
+}
+
+TEST_F(BuildAssets, BadEntriesAreClearErrors) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[[image]]\nid = 1\npng = \"art/missing.png\"\n", "missing.png"},
+      {"[[image]]\nid = 1\npng = \"art/pic.png\"\nkind = \"gif\"\n", "image.kind"},
+      {"[[image]]\npng = \"art/pic.png\"\n", "image.id"},
+      {"[[sprites]]\nid = 2\nformat = 18\nsprites = { 1 = \"art/pic.png\" }\n", "format"},
+      {"[[sprites]]\nid = 2\n", "sprites.sprites"},
+      {"[[font]]\nid = 3\nsize = 12\n", "repertoire"},
+      {"[[sound]]\nid = 4\nwav = \"art/pic.png\"\n", "pic.png"},
+      {"[[sound]]\nid = 4\nwav = \"beep.wav\"\nkind = \"MP3\"\n", "sound.kind"},
+      {"[[sound]]\nid = 4\nwav = \"beep.wav\"\nbits = 12\n", "sound.bits"},
+      {"image = 5\n", "[[image]]"},
+  };
+  for (auto [body, expected] : cases) {
+    std::string error;
+    EXPECT_NE(build(body, error), 0) << body;
+    EXPECT_NE(error.find(expected), std::string::npos) << body << " -> " << error;
+  }
+}
+
+}  // namespace
