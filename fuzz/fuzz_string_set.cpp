@@ -10,29 +10,9 @@
 #include "platform/kr_resource.h"
 #include "platform/kr_resource_format.h"
 #include "platform/kr_resource_source.h"
+#include "tests/platform/kr_resource_test_source.h"
 
-namespace {
-class FuzzSource : public CKRResourceSource {
- public:
-  std::map<std::pair<uint32_t, uint16_t>, std::vector<uint8_t>> items;
-  KRResource* getResource(uint32_t type, uint16_t id) override {
-    auto it = items.find({type, id});
-    if (it == items.end()) return nullptr;
-    KRResource* r = new KRResource;
-    KRInitResource(r);
-    r->source = this;
-    r->type = type;
-    r->id = id;
-    r->data = it->second.data();
-    r->size = uint32_t(it->second.size());
-    return r;
-  }
-  void releaseResource(KRResource* r) override { KRInitResource(r); }
-  KRStatus preload(const KRPreloadRequest*) override { return 0; }
-  KRStatus loadAll() override { return 0; }
-  KRStatus unloadAll() override { return 0; }
-};
-}  // namespace
+using FuzzSource = kr_test::MemorySource;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KRCursor in(data, size);
