@@ -1,5 +1,8 @@
 // Stand-ins for the framework services not built yet: each call answers 0
 // and does nothing, except that the graphics take the first screen mode.
+#include <cstdio>
+
+#include "host/host.h"
 #include "krf/krf_services.h"
 #include "platform/kr_alert.h"
 #include "platform/kr_graphics.h"
@@ -18,6 +21,10 @@ KRStatus CKRFGraphics::init(const KRScreenModeEntry* modes, int count) {
   int mode = 99, row = 99;
   KRStatus st = KRChooseScreenMode(count, modes, &mode, &row, nullptr, nullptr);
   if (st < 0 || row < 0 || row >= count) {
+    // Usually the data set is missing: no data file names a screen mode.
+    auto install = host::registryValue("InstallDir");
+    std::fprintf(stderr, "vantelo: no screen mode fits this window with the data files found (InstallDir: %s)\n",
+                 install ? install->c_str() : "not set");
     KRAlert(51);
     return kKRErrQuitting;
   }
