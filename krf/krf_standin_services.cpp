@@ -1,48 +1,12 @@
 // Stand-ins for the framework services not built yet: each call answers 0
-// and does nothing, except that the graphics take the first screen mode.
-#include <cstdio>
-
-#include "host/host.h"
+// and does nothing.
 #include "krf/krf_services.h"
-#include "platform/kr_alert.h"
-#include "platform/kr_graphics.h"
-#include "platform/kr_resource.h"
 
 int CKRFMinimise::handlePen(uint32_t, int16_t, int16_t) { return 2; }  // stand-in
 void CKRFMinimise::draw() {}                                           // stand-in
 
 KRStatus CKRFResourceManager::init() { return 0; }  // stand-in
 void CKRFResourceManager::shutdown() {}            // stand-in
-
-// Stand-in until the graphics facade exists: it chooses and sets the screen
-// mode and makes the screen bitmap; the pipe and the update grid are not
-// made yet.
-KRStatus CKRFGraphics::init(const KRScreenModeEntry* modes, int count) {
-  int mode = 99, row = 99;
-  KRStatus st = KRChooseScreenMode(count, modes, &mode, &row, nullptr, nullptr);
-  if (st < 0 || row < 0 || row >= count) {
-    // Usually the data set is missing: no data file names a screen mode.
-    auto install = host::registryValue("InstallDir");
-    std::fprintf(stderr, "vantelo: no screen mode fits this window with the data files found (InstallDir: %s)\n",
-                 install ? install->c_str() : "not set");
-    KRAlert(51);
-    return kKRErrQuitting;
-  }
-  const KRScreenModeEntry& e = modes[row];
-  modeCode_ = e.modeCode;
-  width_ = e.width;
-  height_ = e.height;
-  KRSetGraphicsMode(int16_t(modeCode_));
-  if ((st = KRSetScreenMode(e.bitsPerPixel, e.width, e.height)) < 0) return st;
-  return KRCreateScreenBitmap(e.width, e.height);
-}
-void CKRFGraphics::shutdown() {}             // stand-in
-void CKRFGraphics::setOption(int, int) {}    // stand-in
-void CKRFGraphics::markAllDirty() {}         // stand-in
-void CKRFGraphics::buildUpdateRects() {}     // stand-in
-void CKRFGraphics::flip() {}                 // stand-in
-void CKRFGraphics::presentUpdateRects() {}   // stand-in
-void CKRFGraphics::clearUpdateRegion() {}    // stand-in
 
 KRStatus CKRFUI::init() { return 0; }                                 // stand-in
 void CKRFUI::shutdown() {}                                           // stand-in
