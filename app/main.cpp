@@ -1,5 +1,6 @@
 // The program: the real back end, the framework's hooks, the game.
 #include "game/app_application.h"
+#include "game/app_controls.h"
 #include "host/host.h"
 #include "krf/krf_application.h"
 #include "platform/kr_startup.h"
@@ -8,6 +9,7 @@ int main() {
   host::setBackend(host::makeSdlBackend());
   KRFSetProgram({&AppFillStartupConfig, &CreateApplication});
   KRFInstallHooks();
+  KRSetDefaultControlMapping(&AppDefaultControlMapping);
   int status = WinMain(nullptr, nullptr, "", 1);
   host::setBackend(nullptr);
   return status;
