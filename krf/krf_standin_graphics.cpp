@@ -4,7 +4,14 @@
 #include "krf/krf_graphics.h"
 #include "platform/kr_alert.h"
 #include "platform/kr_graphics.h"
+#include "platform/kr_pipe.h"
 #include "platform/kr_resource.h"
+
+CKRFGraphics::CKRFGraphics(CKRFObject* parent) : CKRFObject(parent) { setType(kKRFTypeGraphics, this); }
+CKRFGraphics::~CKRFGraphics() = default;
+KRFUpdateGrid::KRFUpdateGrid() = default;
+int CKRFGraphics::getScreenWidth() const { return KRGetScreenWidth(); }
+int CKRFGraphics::getScreenHeight() const { return KRGetScreenHeight(); }
 
 // Stand-in until the graphics facade exists: it chooses and sets the screen
 // mode and makes the screen bitmap; the pipe and the update grid are not
@@ -22,17 +29,14 @@ KRStatus CKRFGraphics::init(const KRScreenModeEntry* modes, int count) {
   }
   const KRScreenModeEntry& e = modes[row];
   modeCode_ = e.modeCode;
-  width_ = e.width;
-  height_ = e.height;
   KRSetGraphicsMode(int16_t(modeCode_));
   if ((st = KRSetScreenMode(e.bitsPerPixel, e.width, e.height)) < 0) return st;
   return KRCreateScreenBitmap(e.width, e.height);
 }
 void CKRFGraphics::shutdown() {}             // stand-in
-void CKRFGraphics::setOption(int, int) {}    // stand-in
-void CKRFGraphics::markAllDirty() {}         // stand-in
-void CKRFGraphics::buildUpdateRects() {}     // stand-in
+int CKRFGraphics::setOption(int, int) { return 0; }    // stand-in
+void KRFUpdateGrid::buildUpdateRects() {}     // stand-in
+void KRFUpdateGrid::clearUpdateRegion() {}     // stand-in
 void CKRFGraphics::flip() {}                 // stand-in
 void CKRFGraphics::presentUpdateRects() {}   // stand-in
-void CKRFGraphics::clearUpdateRegion() {}    // stand-in
 
