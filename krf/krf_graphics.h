@@ -236,6 +236,12 @@ class CKRFGraphics : public CKRFObject {
   CKRFResourceManager* resources_ = nullptr;
   bool hasClip_ = false;
   KRRect clip_{};
-  std::vector<int> blobSets_;  // sprite sets loaded through the facade
-  std::vector<int> images_;    // plane images loaded through the facade
+  // Reference counts {id, count} of the plane images and sprite sets loaded
+  // through the facade.
+  struct Count {
+    int id;
+    int count;
+  };
+  std::vector<Count> images_;
+  std::vector<Count> blobSets_;
 };
