@@ -147,7 +147,9 @@ TEST_F(FontTest, ClassStartsOfTheRepertoire) {
     const int want[4] = {c.upper, c.lower, c.digit, c.other};
     for (int cls = 0; cls < 4; ++cls) {
       EXPECT_EQ(f.hasClass(cls), want[cls] >= 0) << cls;
-      if (want[cls] >= 0) EXPECT_EQ(f.classStart(cls), want[cls]) << cls;
+      if (want[cls] >= 0) {
+        EXPECT_EQ(f.classStart(cls), want[cls]) << cls;
+      }
     }
   }
 }

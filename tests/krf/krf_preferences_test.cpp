@@ -103,7 +103,9 @@ class PreferencesTest : public ::testing::Test {
   }
   std::vector<uint8_t> stored(uint16_t id) {
     std::vector<uint8_t> b(KRGetPreferencesSize(id, true));
-    if (!b.empty()) EXPECT_EQ(KRReadPreferences(id, true, b.data(), uint32_t(b.size()), false), 0);
+    if (!b.empty()) {
+      EXPECT_EQ(KRReadPreferences(id, true, b.data(), uint32_t(b.size()), false), 0);
+    }
     return b;
   }
   // A record written with a correct checksum.
