@@ -227,9 +227,9 @@ void CKRFApplication::drawFrame() {
 
 void CKRFApplication::redraw() {
   if (isQuitting() || !initialised_ || !graphics_) return;
-  graphics_->markAllDirty();
+  graphics_->invalidateAll();
   drawFrame();
-  graphics_->markAllDirty();
+  graphics_->invalidateAll();
 }
 
 int CKRFApplication::handleSystemEvent(KRFWindowMessage* message) {
@@ -246,7 +246,7 @@ int CKRFApplication::handleSystemEvent(KRFWindowMessage* message) {
     case wm::SIZE: {
       resized_ = 1;
       int w = wm::loWord(message->lParam), h = wm::hiWord(message->lParam);
-      if (graphics_ && w && h && w != graphics_->logicalWidth() && h != graphics_->logicalHeight() &&
+      if (graphics_ && w && h && w != graphics_->getScreenWidth() && h != graphics_->getScreenHeight() &&
           KRGetDisplayOrientation() != KRGetRememberedOrientation() && !KRCheckDisplayOrientation() &&
           KRIsFullScreen()) {
         restartRequest_ = 1;

@@ -115,8 +115,11 @@ TEST_F(ApplicationTest, NoScreenModeWithResourcesFailsStart) {
   KRSetModeAvailableFunction([](int16_t) { return 0; });
   TestApp app;
   EXPECT_EQ(app.start(), kKRErrQuitting);
-  ASSERT_EQ(app.reports.size(), 1u);
-  EXPECT_EQ(app.reports[0], ".\\krf_application:128:-11");
+  // The graphics service reports the failure where it happens, then start.
+  ASSERT_EQ(app.reports.size(), 2u);
+  EXPECT_EQ(app.reports[0].rfind(".\\krf_graphics:", 0), 0u) << app.reports[0];
+  EXPECT_TRUE(app.reports[0].ends_with(":-11")) << app.reports[0];
+  EXPECT_EQ(app.reports[1], ".\\krf_application:128:-11");
 }
 
 TEST_F(ApplicationTest, MissingLayoutTableFailsStartAtItsLine) {
