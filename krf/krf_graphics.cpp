@@ -54,7 +54,7 @@ void CKRFGraphics::flushPipe() {
 KRStatus CKRFGraphics::chooseScreenMode(const KRScreenModeEntry* modes, int count, int* row) {
   int mode = 99, chosen = 99;
   KRStatus st = (modes && count > 0) ? KRChooseScreenMode(count, modes, &mode, &chosen, nullptr, nullptr)
-                                     : kKRErrColourDepth;
+                                     : KRStatus(kKRErrColourDepth);
   if (st < 0 || chosen < 0 || chosen >= count) {
     // Usually the data set is missing: no data file names a screen mode.
     auto install = host::registryValue("InstallDir");
@@ -297,7 +297,7 @@ KRStatus CKRFGraphics::loadBlobSet(int setId, int prepare, int exact) {
     ++*count;
     return kKROk;
   }
-  KRStatus st = KRFindBlobSet(setId) ? kKROk : KRLoadBlobSet(setId, prepare, exact);
+  KRStatus st = KRFindBlobSet(setId) ? KRStatus(kKROk) : KRLoadBlobSet(setId, prepare, exact);
   if (st < 0) return st;
   if (count) {
     ++*count;
@@ -311,7 +311,7 @@ KRStatus CKRFGraphics::cloneBlobSet(int sourceSetId, int newSetId, int baseBlobI
   if (!resources_) return kKRErrMissingService;
   int* count = findCount(blobSets_, newSetId);
   if (!(count && KRFindBlobSet(newSetId))) {
-    KRStatus st = KRFindBlobSet(newSetId) ? kKROk : KRCloneBlobSet(sourceSetId, newSetId, baseBlobId);
+    KRStatus st = KRFindBlobSet(newSetId) ? KRStatus(kKROk) : KRCloneBlobSet(sourceSetId, newSetId, baseBlobId);
     if (st < 0) return st;
   }
   if (count) {
