@@ -9,9 +9,14 @@
 #include "host/bytes.h"
 #include "host/host.h"
 
-#if __has_include("audio/au_song_player.h")
+#if __has_include("audio/au_song_player.h")  // until the players are built
 #include "audio/au_song_player.h"
-#define AU_SONG_HAVE_PLAYERS 1
+#endif
+#if __has_include("au_song_player_s3m.cpp")
+#define AU_SONG_HAVE_S3M_PLAYER 1
+#endif
+#if __has_include("au_song_player_it.cpp")
+#define AU_SONG_HAVE_IT_PLAYER 1
 #endif
 
 const uint16_t kAuFinetuneTable[16] = {8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757,
@@ -163,7 +168,7 @@ AuScreamTrackerSong::AuScreamTrackerSong() = default;
 AuScreamTrackerSong::~AuScreamTrackerSong() = default;
 
 std::unique_ptr<AuSongPlayer> AuScreamTrackerSong::createPlayer() const {
-#ifdef AU_SONG_HAVE_PLAYERS
+#ifdef AU_SONG_HAVE_S3M_PLAYER
   return std::unique_ptr<AuSongPlayer>(new (std::nothrow) AuScreamTrackerPlayer());
 #else
   std::abort();  // players not built yet
@@ -265,7 +270,7 @@ AuImpulseTrackerSong::AuImpulseTrackerSong() = default;
 AuImpulseTrackerSong::~AuImpulseTrackerSong() = default;
 
 std::unique_ptr<AuSongPlayer> AuImpulseTrackerSong::createPlayer() const {
-#ifdef AU_SONG_HAVE_PLAYERS
+#ifdef AU_SONG_HAVE_IT_PLAYER
   return std::unique_ptr<AuSongPlayer>(new (std::nothrow) AuImpulseTrackerPlayer());
 #else
   std::abort();  // players not built yet
@@ -276,6 +281,105 @@ void AuImpulseTrackerSong::clearIndex() {
   AuSong::clearIndex();
   useInstruments_ = 0;
   instruments_.reset();
+  decoded_.clear();
+}
+
+namespace {
+
+// Reads the bits of one compressed block, lowest bit first.
+class BitReader {
+ public:
+  explicit BitReader(KRCursor c) : c_(c) {}
+  // False when the block has no more bits.
+  bool read(int n, uint32_t& out) {
+    out = 0;
+    for (int i = 0; i < n; ++i) {
+      if (bits_ == 0) {
+        if (!c_.has(1)) return false;
+        byte_ = c_.u8();
+        bits_ = 8;
+      }
+      out |= uint32_t(byte_ & 1) << i;
+      byte_ >>= 1;
+      --bits_;
+    }
+    return true;
+  }
+
+ private:
+  KRCursor c_;
+  uint8_t byte_ = 0;
+  int bits_ = 0;
+};
+
+}  // namespace
+
+void AuImpulseTrackerSong::decompressSample(const uint8_t* src, uint32_t srcSize, uint8_t* out, uint32_t count,
+                                            bool wide, bool delta) {
+  KRCursor in(src, srcSize);
+  const int fullWidth = wide ? 17 : 9;
+  const uint32_t blockSamples = wide ? 0x4000 : 0x8000;
+  uint32_t done = 0;
+  while (done < count) {
+    const uint16_t blockBytes = in.le16();
+    if (!in.ok()) return;
+    KRCursor block = in.sub(std::min<size_t>(blockBytes, in.remaining()));
+    BitReader bits(block);
+    const uint32_t end = std::min(count, done + blockSamples);
+    int width = fullWidth;
+    int32_t d1 = 0, d2 = 0;
+    while (done < end) {
+      uint32_t v;
+      if (!bits.read(width, v)) return;  // cut short: the rest stays silent
+      if (width < 7) {
+        if (v == 1u << (width - 1)) {
+          uint32_t n;
+          if (!bits.read(wide ? 4 : 3, n)) return;
+          ++n;
+          width = int(n) < width ? int(n) : int(n) + 1;
+          continue;
+        }
+      } else if (width < fullWidth) {
+        const uint32_t border = ((wide ? 0xFFFFu : 0xFFu) >> (fullWidth - width)) - (wide ? 8 : 4);
+        if (v > border && v <= border + (wide ? 16 : 8)) {
+          v -= border;
+          width = int(v) < width ? int(v) : int(v) + 1;
+          continue;
+        }
+      } else if (width == fullWidth) {
+        if (v & (1u << (fullWidth - 1))) {
+          width = int((v + 1) & 0xFF);
+          if (width < 1 || width > fullWidth) return;  // damaged: the rest stays silent
+          continue;
+        }
+      } else {
+        return;
+      }
+      const int bitsOut = wide ? 16 : 8;
+      int32_t value;
+      if (width < bitsOut) {
+        const int shift = 32 - width;
+        value = int32_t(v << shift) >> shift;
+      } else {
+        value = wide ? int16_t(v) : int8_t(v);
+      }
+      // The deltas wrap at the sample width, as the format's own arithmetic does.
+      if (wide) {
+        d1 = int16_t(uint16_t(d1 + value));
+        d2 = int16_t(uint16_t(d2 + d1));
+      } else {
+        d1 = int8_t(uint8_t(d1 + value));
+        d2 = int8_t(uint8_t(d2 + d1));
+      }
+      const int32_t sample = delta ? d2 : d1;
+      if (wide) {
+        le::put16(out + 2 * done, uint16_t(sample));
+      } else {
+        out[done] = uint8_t(sample);
+      }
+      ++done;
+    }
+  }
 }
 
 namespace {
@@ -423,10 +527,20 @@ bool AuImpulseTrackerSong::parse() {
     const uint64_t w = wide ? 2 : 1;
     s.format = wide ? 3 : 1;
     s.dataOffset = dataOffset;
-    // Bit 0: the header has sample data. Compressed data (bit 3) is not
-    // PCM and is left silent rather than played as noise.
-    if ((f & 1) && !(f & 8))
+    // Bit 0: the header has sample data; bit 3: it is compressed.
+    if ((f & 1) && !(f & 8)) {
       placeSample(s, image, size, dataOffset, w * length, (f & 16) != 0, w * loopBegin, wide);
+    } else if ((f & 1) && dataOffset < size && length) {
+      const bool delta = (h.data()[46] & 4) != 0;  // the later variant: second-order deltas
+      // A sample takes at least one bit of compressed data.
+      const uint32_t count = uint32_t(std::min<uint64_t>(length, uint64_t(size - dataOffset) * 8));
+      std::unique_ptr<uint8_t[]> pcm(new (std::nothrow) uint8_t[size_t(count) * w]());
+      if (!pcm) return false;
+      decompressSample(image + dataOffset, size - dataOffset, pcm.get(), count, wide, delta);
+      placeSample(s, pcm.get(), uint32_t(count * w), 0, count * w, (f & 16) != 0, w * loopBegin, wide);
+      s.dataOffset = dataOffset;
+      decoded_.push_back(std::move(pcm));
+    }
     s.setC2Speed(rate, 0);
   }
 

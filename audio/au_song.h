@@ -12,7 +12,9 @@
 //    player never reads outside that range (a row cut short just ends);
 //  - a sample's [data, end) lies inside the image (a sample cut short by the
 //    end of the file keeps what is there); loopStart is null or inside
-//    [data, end);
+//    [data, end). Compressed IT samples are the one exception: they are
+//    decoded at load into buffers the song owns, and their records point
+//    there;
 //  - an envelope's node count is at most 25 and its loop and sustain nodes
 //    lie below the node count.
 // A file whose header, order list or record tables do not fit, or whose
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/kr_types.h"
 
@@ -222,7 +225,17 @@ class AuImpulseTrackerSong : public AuSong {
   bool parse() override;
   void clearIndex() override;
 
+ public:
+  // Decodes `count` samples of compressed IT data (8-bit, or 16-bit when
+  // `wide`; `delta` for the variant that stores second-order deltas) into
+  // `out` (count bytes, or 2 x count); what damaged or missing data cannot
+  // give stays as `out` held it.
+  static void decompressSample(const uint8_t* src, uint32_t srcSize, uint8_t* out, uint32_t count, bool wide,
+                               bool delta);
+
  private:
   uint16_t useInstruments_ = 0;
   std::unique_ptr<AuSongInstrument[]> instruments_;
+  // Compressed samples, decoded at load; their records point here.
+  std::vector<std::unique_ptr<uint8_t[]>> decoded_;
 };
