@@ -47,7 +47,7 @@ bool AuSong::loadFile(const char* path) {
     std::fclose(f);
     return false;
   }
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(size) + 1]);
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size ? size_t(size) : 1]);
   if (!buffer) {
     std::printf("Failed to allocate %ld bytes\n", size);
     std::fclose(f);
@@ -79,7 +79,7 @@ KRStatus AuSong::load(const std::u16string& path) { return load(host::toUtf8(pat
 KRStatus AuSong::loadFromMemory(const uint8_t* data, uint32_t size) {
   unload();
   if (!data && size) return kKRErrGeneral;
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(size) + 1]);
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size ? size_t(size) : 1]);
   if (!buffer) {
     std::printf("Failed to allocate %ld bytes\n", long(size));
     return kKRErrGeneral;
