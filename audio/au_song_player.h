@@ -84,7 +84,7 @@ class AuSongPlayer {
   // Stops every mixer voice and starts the song again from its first order
   // with its initial speed, tempo and global volume.
   virtual void restart();
-  // Player volume 0..256 (held within 0..65535), applied to the song voices at once.
+  // Player volume 0..256 (held within 0..4096), applied to the song voices at once.
   virtual void setVolume(int volume) = 0;
   // Sets the device's reserved voice count to the player's and attaches to
   // its mixer: 0, or -18 when the device refuses voice changes (or is not a
@@ -96,6 +96,8 @@ class AuSongPlayer {
   // The song played (null: none; the player then idles). A song of the
   // other format, or one that is not loaded, counts as none. Restarts.
   virtual void setSong(AuSong* song);
+  // Whether `song` is of this player's format.
+  bool canPlay(const AuSong* song) const { return song && acceptsSong(song); }
 
   // Frames until the next tick, given the frames since the previous one:
   // what the mixer's tick callback does.
