@@ -2,22 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "audio/au_song_player.h"
 #include "host/bytes.h"
 #include "host/host.h"
 
-#if __has_include("audio/au_song_player.h")  // until the players are built
-#include "audio/au_song_player.h"
-#endif
-#if __has_include("au_song_player_s3m.cpp")
-#define AU_SONG_HAVE_S3M_PLAYER 1
-#endif
-#if __has_include("au_song_player_it.cpp")
-#define AU_SONG_HAVE_IT_PLAYER 1
-#endif
 
 const uint16_t kAuFinetuneTable[16] = {8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757,
                                        7895, 7941, 7985, 8046, 8107, 8169, 8232, 8280};
@@ -168,11 +159,7 @@ AuScreamTrackerSong::AuScreamTrackerSong() = default;
 AuScreamTrackerSong::~AuScreamTrackerSong() = default;
 
 std::unique_ptr<AuSongPlayer> AuScreamTrackerSong::createPlayer() const {
-#ifdef AU_SONG_HAVE_S3M_PLAYER
   return std::unique_ptr<AuSongPlayer>(new (std::nothrow) AuScreamTrackerPlayer());
-#else
-  std::abort();  // players not built yet
-#endif
 }
 
 bool AuScreamTrackerSong::parse() {
@@ -234,7 +221,7 @@ bool AuScreamTrackerSong::parse() {
     const bool wide = (sflags & 4) != 0;
     const uint64_t scale = wide ? 2 : 1;
     s.format = wide ? 3 : sampleFormat == 1 ? 1 : 0;
-    if (type == 1)  // a PCM sample; other kinds carry no sample data
+    if (type == 1 && segment != 0)  // a PCM sample with data; other kinds carry none
       placeSample(s, image, size, uint64_t(segment) * 16, scale * length, (sflags & 1) != 0,
                   scale * loopBegin, wide);
     s.setC2Speed(rate, 0);
@@ -270,11 +257,7 @@ AuImpulseTrackerSong::AuImpulseTrackerSong() = default;
 AuImpulseTrackerSong::~AuImpulseTrackerSong() = default;
 
 std::unique_ptr<AuSongPlayer> AuImpulseTrackerSong::createPlayer() const {
-#ifdef AU_SONG_HAVE_IT_PLAYER
   return std::unique_ptr<AuSongPlayer>(new (std::nothrow) AuImpulseTrackerPlayer());
-#else
-  std::abort();  // players not built yet
-#endif
 }
 
 void AuImpulseTrackerSong::clearIndex() {
@@ -515,7 +498,8 @@ bool AuImpulseTrackerSong::parse() {
     s.globalVolume = std::min<uint8_t>(h.u8(), 64);
     const uint8_t f = h.u8();
     s.defaultVolume = std::min<uint8_t>(h.u8(), 64);
-    h.seek(47);
+    h.seek(46);
+    const uint8_t convert = h.u8();
     s.defaultPan = h.u8();
     const uint32_t length = h.le32();
     const uint32_t loopBegin = h.le32();
@@ -528,10 +512,12 @@ bool AuImpulseTrackerSong::parse() {
     s.format = wide ? 3 : 1;
     s.dataOffset = dataOffset;
     // Bit 0: the header has sample data; bit 3: it is compressed.
-    if ((f & 1) && !(f & 8)) {
+    if (dataOffset == 0) {
+      // no data
+    } else if ((f & 1) && !(f & 8)) {
       placeSample(s, image, size, dataOffset, w * length, (f & 16) != 0, w * loopBegin, wide);
     } else if ((f & 1) && dataOffset < size && length) {
-      const bool delta = (h.data()[46] & 4) != 0;  // the later variant: second-order deltas
+      const bool delta = (convert & 4) != 0;  // the later variant: second-order deltas
       // A sample takes at least one bit of compressed data.
       const uint32_t count = uint32_t(std::min<uint64_t>(length, uint64_t(size - dataOffset) * 8));
       std::unique_ptr<uint8_t[]> pcm(new (std::nothrow) uint8_t[size_t(count) * w]());

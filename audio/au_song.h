@@ -18,8 +18,10 @@
 //  - an envelope's node count is at most 25 and its loop and sustain nodes
 //    lie below the node count.
 // A file whose header, order list or record tables do not fit, or whose
-// counts exceed the index (over 100 samples, 256 patterns or 256 orders), is
-// refused: the load answers -1 and the song stays empty.
+// counts exceed the index (over 100 samples, 256 patterns or 256
+// instruments), is refused: the load answers -1 and the song stays empty.
+// An order list longer than 256 keeps its first 256 entries; a sample or
+// pattern whose record lies outside the file is empty.
 //
 // Lifetime: the pointers of the index point into the file image. A song is
 // taken away from its player (AuSongPlayer::setSong with none) before it is
@@ -118,8 +120,9 @@ class AuSong {
   KRStatus loadFromMemory(const uint8_t* data, uint32_t size);
   // Frees the file image and empties the index: 0.
   virtual KRStatus unload();
-  // A new player of the song's format, not yet given the song; null when
-  // memory runs out.
+  // A new player of the song's format (AuScreamTrackerPlayer or
+  // AuImpulseTrackerPlayer, au_song_player.h, which callers include), not
+  // yet given the song; null when memory runs out.
   virtual std::unique_ptr<AuSongPlayer> createPlayer() const = 0;
 
   virtual Kind kind() const = 0;

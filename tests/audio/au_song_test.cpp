@@ -1,4 +1,5 @@
 #include "audio/au_song.h"
+#include "audio/au_song_player.h"
 
 #include <gtest/gtest.h>
 
@@ -552,7 +553,10 @@ TEST(AuScreamTrackerSongTest, DamagedSampleFieldsAreCutToTheFile) {
   S3MSample signedSmp;
   signedSmp.length = 4;
   signedSmp.data.assign(4, 1);
-  spec.samples = {cut, away, loopPast, adlib, signedSmp};
+  S3MSample noData = signedSmp;  // memory segment 0: no data
+  noData.keepDataOffset = true;
+  noData.dataPara = 0;
+  spec.samples = {cut, away, loopPast, adlib, signedSmp, noData};
   spec.sampleFormat = 1;
   Built b = buildS3M(spec);
   AuScreamTrackerSong song;
@@ -566,6 +570,8 @@ TEST(AuScreamTrackerSongTest, DamagedSampleFieldsAreCutToTheFile) {
   EXPECT_EQ(song.sample(3)->loopStart, nullptr);
   EXPECT_EQ(song.sample(4)->length, 0u);
   EXPECT_EQ(song.sample(5)->format, 1);  // the header says signed samples
+  EXPECT_EQ(song.sample(5)->length, 4u);
+  EXPECT_EQ(song.sample(6)->length, 0u);
   expectIndexInsideImage(song);
 }
 
@@ -961,6 +967,17 @@ TEST(AuSongTest, LoadReadsAFileAndUnloadEmptiesTheSong) {
   EXPECT_FALSE(song.isLoaded());
   AuImpulseTrackerSong it;
   EXPECT_EQ(it.load(""), -1);
+}
+
+TEST(AuSongTest, CreatePlayerMakesAPlayerOfTheSongsFormat) {
+  AuScreamTrackerSong s3m;
+  auto a = s3m.createPlayer();
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(dynamic_cast<AuScreamTrackerPlayer*>(a.get()), nullptr);
+  AuImpulseTrackerSong it;
+  auto b = it.createPlayer();
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(dynamic_cast<AuImpulseTrackerPlayer*>(b.get()), nullptr);
 }
 
 // Every module of the outside test data loads or is refused, and a loaded
