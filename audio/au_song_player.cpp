@@ -232,6 +232,7 @@ int32_t AuSongPlayer::advance(int32_t frames) {
     if (tick_ >= speed_) {
       tick_ = 0;
       if (jumpPending_) {
+        if (jumpOrder_ <= orderIndex_) ++songLoops_;
         pendingOrder_ = true;
         orderIndex_ = jumpOrder_;
         startRow_ = jumpRow_;

@@ -133,7 +133,8 @@ class AuSongPlayer {
   // Rows decoded since the last restart (each row once, skipped rows of a
   // pattern break not counted).
   uint32_t rowsPlayed() const { return rowsPlayed_; }
-  // Times the song went past its end (or an end marker) back to order 0.
+  // Times the song went back: past its end (or an end marker) to order 0,
+  // or by a jump to an earlier order or the same one.
   uint32_t songLoops() const { return songLoops_; }
 
   // The mixer's tick callback; `player` is the AuSongPlayer.
