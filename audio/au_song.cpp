@@ -112,6 +112,12 @@ int AuSong::getChannelCount() const {
 
 namespace {
 
+// Fields at absolute offsets, read through the file's cursor (0 when they
+// do not fit; callers check the ranges first).
+uint8_t at8(KRCursor& c, uint64_t offset) { return c.seek(size_t(offset)) ? c.u8() : 0; }
+uint16_t at16(KRCursor& c, uint64_t offset) { return c.seek(size_t(offset)) ? c.le16() : 0; }
+uint32_t at32(KRCursor& c, uint64_t offset) { return c.seek(size_t(offset)) ? c.le32() : 0; }
+
 // The title: the text of `field` bytes up to its NUL.
 void readTitle(KRCursor& c, size_t offset, size_t field, char* out) {
   std::memset(out, 0, 28);
@@ -196,7 +202,7 @@ bool AuScreamTrackerSong::parse() {
   orders_ = image + 96;
 
   for (int c = 0; c < kChannels; ++c) {
-    const uint8_t setting = image[64 + c];
+    const uint8_t setting = at8(file, 64 + c);
     channels_[c].enabled = setting < 16;
     channels_[c].pan = setting < 8 ? 0 : setting < 16 ? 15 : 0;
     channels_[c].volume = 64;
@@ -204,7 +210,7 @@ bool AuScreamTrackerSong::parse() {
 
   for (int i = 0; i < samples; ++i) {
     AuSongSample& s = samples_[i];
-    const uint32_t para = le::u16(image + sampleTable + 2 * i);
+    const uint32_t para = at16(file, sampleTable + 2 * i);
     if (para == 0) continue;
     KRCursor h = recordAt(image, size, uint64_t(para) * 16, 80);
     if (!h.ok()) continue;  // header past the end of the file: an empty sample
@@ -229,9 +235,9 @@ bool AuScreamTrackerSong::parse() {
 
   for (int i = 0; i < patterns; ++i) {
     AuSongPattern& p = patterns_[i];
-    const uint64_t offset = uint64_t(le::u16(image + patternTable + 2 * i)) * 16;
+    const uint64_t offset = uint64_t(at16(file, patternTable + 2 * i)) * 16;
     if (offset == 0 || offset + 2 > size) continue;  // empty
-    const uint32_t packed = le::u16(image + offset);
+    const uint32_t packed = at16(file, offset);
     p.data = image + offset;
     p.packed = p.data + 2;
     p.packedEnd = p.data + std::min<uint64_t>(2u + packed, size - offset);
@@ -241,7 +247,7 @@ bool AuScreamTrackerSong::parse() {
   // Stored default pans: only entries marked as given (bit 5) count.
   if (defaultPans == 252 && panTable + kChannels <= size) {
     for (int c = 0; c < kChannels; ++c) {
-      const uint8_t b = image[panTable + c];
+      const uint8_t b = at8(file, panTable + c);
       if (b & 0x20) channels_[c].pan = b & 15;
     }
   }
@@ -472,17 +478,17 @@ bool AuImpulseTrackerSong::parse() {
   useInstruments_ = (flags_ & 4) ? 1 : 0;
 
   for (int c = 0; c < kChannels; ++c) {
-    const uint8_t pan = image[64 + c];
+    const uint8_t pan = at8(file, 64 + c);
     channels_[c].enabled = pan <= 64 || pan == 100;
     channels_[c].pan = pan <= 64 ? pan >> 2 : 8;
-    channels_[c].volume = std::min<uint8_t>(image[128 + c], 64);
+    channels_[c].volume = std::min<uint8_t>(at8(file, 128 + c), 64);
   }
 
   if (useInstruments_ && instruments) {
     instruments_.reset(new (std::nothrow) AuSongInstrument[instruments]());
     if (!instruments_) return false;
     for (int i = 0; i < instruments; ++i) {
-      const uint32_t h = le::u32(image + instrumentTable + 4 * i);
+      const uint32_t h = at32(file, instrumentTable + 4 * i);
       if (h == 0 || !readInstrument(instruments_[i], image, size, h, compatible < 0x200))
         instruments_[i] = AuSongInstrument();  // missing or cut short: maps no sample
     }
@@ -490,7 +496,7 @@ bool AuImpulseTrackerSong::parse() {
 
   for (int i = 0; i < samples; ++i) {
     AuSongSample& s = samples_[i];
-    const uint32_t offset = le::u32(image + sampleTable + 4 * i);
+    const uint32_t offset = at32(file, sampleTable + 4 * i);
     if (offset == 0) continue;
     KRCursor h = recordAt(image, size, offset, 80);
     if (!h.ok()) continue;  // past the end of the file: an empty sample
@@ -532,10 +538,10 @@ bool AuImpulseTrackerSong::parse() {
 
   for (int i = 0; i < patterns; ++i) {
     AuSongPattern& p = patterns_[i];
-    const uint32_t offset = le::u32(image + patternTable + 4 * i);
+    const uint32_t offset = at32(file, patternTable + 4 * i);
     if (offset == 0 || offset > size || size - offset < 8) continue;  // empty: 64 empty rows
-    const uint32_t packed = le::u16(image + offset);
-    const uint16_t rows = le::u16(image + offset + 2);
+    const uint32_t packed = at16(file, offset);
+    const uint16_t rows = at16(file, offset + 2);
     if (rows == 0 || rows > 1024) continue;
     p.data = image + offset;
     p.packed = p.data + 8;
