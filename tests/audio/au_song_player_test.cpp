@@ -537,12 +537,18 @@ TEST(SongPlayerEffects, S3MPortamentos) {
 TEST(SongPlayerEffects, S3MVibratoLeavesTheHalfPeriod) {
   S3MSpec spec;
   spec.patterns[0][0] = {{0, kC4, 1, -1, fx('H'), 0x84}};  // speed 8, depth 16
+  spec.patterns[0][1] = {{0, -1, 0, -1, fx('H'), 0}};
   S3MRig rig(buildS3M(spec));
   rig.ticks(2);  // first later tick: position 0 -> d 0, then position 8
   EXPECT_EQ(rig.voice(0)->halfPeriod(), 856);
   rig.ticks(1);  // position 8: (180 * 16) >> 7 = 22
   EXPECT_EQ(rig.voice(0)->halfPeriod(), 856 + 22);
-  rig.ticks(2);  // position 24 -> -40 after the sum passed 32: d at 24 is 11, then at -40&31.. negative half
+  rig.ticks(1);  // position 16: (255 * 16) >> 7 = 31
+  EXPECT_EQ(rig.voice(0)->halfPeriod(), 856 + 31);
+  rig.ticks(2);  // position 24, then 32 - 64 = -32: (0 * 16) >> 7, negated
+  EXPECT_EQ(rig.voice(0)->halfPeriod(), 856);
+  rig.ticks(2);  // row 1 (H00 goes on), position -24: -((180 * 16) >> 7)
+  EXPECT_EQ(rig.voice(0)->halfPeriod(), 856 - 22);
   EXPECT_EQ(rig.state(0).halfPeriod, 856);
 }
 
@@ -689,7 +695,6 @@ TEST(SongPlayerGuards, MoreChannelsThanVoicesAndCutRows) {
   EXPECT_EQ(rig.mixer.channelCount(), 32);
   rig.ticks(64 * 6 * 2);
   EXPECT_TRUE(rig.voice(27)->isPlaying());
-  SUCCEED();
 }
 
 // ---- Outside modules through a headless device -------------------------------------
