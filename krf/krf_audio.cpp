@@ -2,10 +2,14 @@
 #include "krf/krf_audio.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "audio/au_device.h"
 #include "audio/au_mixer.h"
 #include "audio/au_sample.h"
+#include "audio/au_song.h"
+#include "audio/au_song_player.h"
 #include "krf/krf_application.h"
 #include "platform/kr_device.h"
 #include "platform/kr_preferences.h"
@@ -17,7 +21,25 @@ constexpr const char* kSource = ".\\krf_audio";
 uint16_t clampVolume(int v) { return uint16_t(std::clamp(v, 0, int(kKRMaxVolume))); }
 }  // namespace
 
-CKRFAudioManager::~CKRFAudioManager() = default;
+CKRFAudioManager::~CKRFAudioManager() { dropSong(); }
+
+// Takes the song away from the player, waits for the output to let go of
+// it, and deletes both (the player first, so that it leaves the mixer).
+void CKRFAudioManager::dropSong() {
+  if (song_ && player_) {
+    player_->setSong(nullptr);
+    KRSleep(10);
+  }
+  delete player_;
+  player_ = nullptr;
+  delete song_;
+  song_ = nullptr;
+}
+
+int CKRFAudioManager::musicPlayerVolume() const {
+  const KRFrameworkSettings& s = KRGetFrameworkSettings();
+  return s.musicOff ? 0 : KRGetBaseVolume() * s.musicVolume / 256;
+}
 
 KRStatus CKRFAudioManager::open() {
   device_ = KRGetAudioDevice();
@@ -40,9 +62,7 @@ KRStatus CKRFAudioManager::open() {
 }
 
 KRStatus CKRFAudioManager::close() {
-  // No song is ever loaded in this build, so there is no player to stop.
-  song_ = nullptr;
-  player_ = nullptr;
+  dropSong();
   if (device_) device_->enable(false);
   device_ = nullptr;
   table_ = nullptr;
@@ -125,8 +145,8 @@ void CKRFAudioManager::setEffectsOff(int flag) {
 }
 
 void CKRFAudioManager::setMusicVolume(int v) {
-  // Reaches a song player when there is one; this build makes none.
   KRGetFrameworkSettings().musicVolume = clampVolume(v);
+  if (player_) player_->setVolume(musicPlayerVolume());
 }
 
 void CKRFAudioManager::setMusicOff(int flag) {
@@ -147,6 +167,7 @@ void CKRFAudioManager::applyVolumes() {
 }
 
 void CKRFAudioManager::silence() {
+  if (player_) player_->setVolume(0);
   if (device_) device_->setMasterVolume(0);
 }
 
@@ -200,13 +221,76 @@ int CKRFAudioManager::getDeviceKind() { return device_ ? device_->getDeviceKind(
 
 bool CKRFAudioManager::hasSample(uint16_t id) const { return entry(id) != nullptr; }
 
-KRStatus CKRFAudioManager::loadS3M(const char*) { return kKRErrGeneral; }
-KRStatus CKRFAudioManager::loadIT(const char*) { return kKRErrGeneral; }
-KRStatus CKRFAudioManager::playSong(AuSong* song) { return song ? kKRErrGeneral : kKROk; }
+KRStatus CKRFAudioManager::loadSong(AuSong* song, const char* fileName) {
+  if (KRGetAudioPlatform() == 768) return kKRErrNoSamples;
+  return KRLoadSongFromFolders(song, fileName);
+}
+
+KRStatus CKRFAudioManager::loadKind(AuSong* song, const char* fileName) {
+  dropSong();
+  if (!song) return kKRErrGeneral;
+  KRStatus st = loadSong(song, fileName);
+  if (st < 0) {
+    delete song;
+    return st;
+  }
+  std::unique_ptr<AuSongPlayer> p = song->createPlayer();
+  if (!p) {
+    delete song;
+    return kKRErrGeneral;
+  }
+  song_ = song;
+  player_ = p.release();
+  player_->setVolume(musicPlayerVolume());
+  return kKROk;
+}
+
+KRStatus CKRFAudioManager::loadS3M(const char* fileName) { return loadKind(new (std::nothrow) AuScreamTrackerSong(), fileName); }
+KRStatus CKRFAudioManager::loadIT(const char* fileName) { return loadKind(new (std::nothrow) AuImpulseTrackerSong(), fileName); }
+
+KRStatus CKRFAudioManager::playSong(AuSong* song) {
+  if (!song) {
+    if (player_) player_->setSong(nullptr);
+    return kKROk;
+  }
+  // A player of the other format cannot play the song: it is replaced.
+  if (player_ && !player_->canPlay(song)) {
+    player_->setSong(nullptr);
+    delete player_;
+    player_ = nullptr;
+  }
+  if (!player_) {
+    std::unique_ptr<AuSongPlayer> p = song->createPlayer();
+    if (!p) return kKRErrGeneral;
+    player_ = p.release();
+    player_->setVolume(musicPlayerVolume());
+  }
+  player_->setSong(nullptr);
+  KRSleep(10);
+  player_->setSong(song);
+  if (device_) {
+    device_->lock();
+    if (AuMixer* m = player_->mixer()) m->stopAllChannels();
+    device_->unlock();
+  }
+  player_->setReservedChannelCount(4);
+  return player_->attachDevice(device_);
+}
 
 KRStatus CKRFAudioManager::startSong(int position) {
   songPosition_ = position < 0 ? 0 : uint16_t(position);
-  return song_ ? kKRErrGeneral : kKROk;
+  if (!song_) return kKRErrGeneral;
+  if (!player_ || player_->song() != song_) {
+    KRStatus st = playSong(song_);
+    if (st < 0) return st;
+  }
+  // Restart and the new position take effect together: no tick of the
+  // first order slips in between.
+  if (device_) device_->lock();
+  player_->restart();
+  if (position > 0) player_->setOrderIndex(position);
+  if (device_) device_->unlock();
+  return kKROk;
 }
 
 KRStatus CKRFAudioManager::changeSong(int position, bool force) {

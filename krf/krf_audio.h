@@ -87,20 +87,35 @@ class CKRFAudioManager : public CKRFObject {
   int getDeviceKind();
   bool hasSample(uint16_t id) const;
 
-  // Tracker music. This build has no song players: loads answer -1 and no
-  // song ever plays.
+  // Tracker music. loadS3M and loadIT stop and delete the current song and
+  // player, then load a new song of that kind through loadSong and make its
+  // player: 0, -1 when the file cannot be found or read, -18 on the oldest
+  // audio platform.
   KRStatus loadS3M(const char* fileName);
   KRStatus loadIT(const char* fileName);
+  // Loads `fileName` (a plain file name) from the start-up record's music
+  // folder when it is set, then from the InstallDir folder.
+  KRStatus loadSong(AuSong* song, const char* fileName);
+  // Hands `song` (the loaded one, or another the caller keeps alive until it
+  // is switched away) to the player, making one when there is none, and
+  // attaches it to the device with 4 voices kept for samples.
   KRStatus playSong(AuSong* song);
+  // Restarts the loaded song at order `position` (from the start for a
+  // negative one): -1 without a loaded song.
   KRStatus startSong(int position);
+  // startSong only for a new position, or when forced.
   KRStatus changeSong(int position, bool force);
   AuSongPlayer* songPlayer() const { return player_; }
+  AuSong* song() const { return song_; }
 
   AuMultichannelAudioDevice* device() const { return device_; }
 
  private:
   KRSample* entry(uint16_t id) const;
   KRStatus checkChannel(int channel, int value);
+  KRStatus loadKind(AuSong* song, const char* fileName);
+  void dropSong();
+  int musicPlayerVolume() const;
 
   uint16_t capacity_ = 64;
   AuMultichannelAudioDevice* device_ = nullptr;

@@ -3,11 +3,16 @@
 #include "platform/kr_sound.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "audio/au_device.h"
 #include "audio/au_mixer.h"
 #include "audio/au_sample.h"
+#include "audio/au_song.h"
+#include "audio/au_song_player.h"
+#include "host/host.h"
 #include "host/bytes.h"
 #include "platform/kr_device.h"
 #include "platform/kr_preferences.h"
@@ -155,6 +160,10 @@ void _DeleteSamples() {
 
 void _UnloadSampleResources() {
   if (gSound.device) gSound.device->enable(false);
+  // No player may drive the mixer once the device is gone.
+  delete gSound.musicPlayer;
+  gSound.musicPlayer = nullptr;
+  if (gSound.device) AuSongPlayer::forgetMixer(gSound.device->getMixer());
   // The samples go before the device, while it can still be told that their
   // records are gone.
   _DeleteSamples();
@@ -164,7 +173,6 @@ void _UnloadSampleResources() {
     delete gSound.device;
     gSound.device = nullptr;
   }
-  gSound.musicPlayer = nullptr;  // no song player is ever made in this build
 }
 
 void KRDeleteSoundSamples() { _DeleteSamples(); }
@@ -250,8 +258,9 @@ uint16_t KRGetStoredSoundEffectVolume() { return KRGetFrameworkSettings().effect
 int16_t KRGetStoredSoundEffectVolumeSigned() { return int16_t(KRGetFrameworkSettings().effectsVolume); }
 
 KRStatus KRSetMusicVolume(int v) {
-  KRGetFrameworkSettings().musicVolume = clampVolume(v);
-  // The volume reaches a music player when one exists; this build makes none.
+  KRFrameworkSettings& s = KRGetFrameworkSettings();
+  s.musicVolume = clampVolume(v);
+  if (gSound.musicPlayer) gSound.musicPlayer->setVolume(s.musicOff ? 0 : (gSound.baseVolume * s.musicVolume) >> 8);
   return kKROk;
 }
 
@@ -269,8 +278,66 @@ uint16_t KRGetEffectiveMusicVolume() {
 }
 
 AuSongPlayer* KRGetMusicPlayer() { return gSound.musicPlayer; }
-bool KRIsSongLoaded() { return false; }
-bool KRIsMusicPlaying() { return false; }
-KRStatus KRLoadS3MSong(AuSong*, const char*) { return kKRErrGeneral; }
-KRStatus KRLoadITSong(AuSong*, const char*) { return kKRErrGeneral; }
-KRStatus KRSwitchSong(AuSong* song) { return song ? kKRErrGeneral : kKROk; }
+bool KRIsSongLoaded() { return gSound.musicPlayer && gSound.musicPlayer->song(); }
+bool KRIsMusicPlaying() {
+  return gSound.musicPlayer && gSound.musicPlayer->song() && gSound.musicPlayer->song()->isLoaded();
+}
+
+namespace {
+// A song file is named by a plain file name: no folder part, so that it
+// cannot lead out of the folders searched.
+bool plainFileName(const char* name) {
+  if (!name || !*name) return false;
+  std::string n(name);
+  return n != "." && n != ".." && n.find('/') == std::string::npos && n.find('\\') == std::string::npos;
+}
+
+// A new player for `song` whose volume is the music setting as stored (0
+// while music is off).
+bool makeMusicPlayer(AuSong* song) {
+  std::unique_ptr<AuSongPlayer> p = song->createPlayer();
+  if (!p) return false;
+  const KRFrameworkSettings& s = KRGetFrameworkSettings();
+  p->setVolume(s.musicOff ? 0 : s.musicVolume);
+  gSound.musicPlayer = p.release();
+  return true;
+}
+}  // namespace
+
+KRStatus KRLoadSongFromFolders(AuSong* song, const char* fileName) {
+  if (!song || !plainFileName(fileName)) return kKRErrGeneral;
+  const std::string music = host::toUtf8(std::u16string(KRGetStartupRecord().musicFolder));
+  if (!music.empty() && song->load((music + "/" + fileName).c_str()) == kKROk) return kKROk;
+  const std::string install = host::registryValue("InstallDir").value_or("");
+  return song->load((install + "/" + fileName).c_str()) == kKROk ? kKROk : kKRErrGeneral;
+}
+
+KRStatus _LoadSongFile(AuSong* song, const char* fileName) {
+  if (!song) return kKRErrGeneral;
+  if (!gSound.musicPlayer && !makeMusicPlayer(song)) return kKRErrGeneral;
+  return KRLoadSongFromFolders(song, fileName);
+}
+
+KRStatus KRLoadS3MSong(AuSong* song, const char* fileName) { return _LoadSongFile(song, fileName); }
+KRStatus KRLoadITSong(AuSong* song, const char* fileName) { return _LoadSongFile(song, fileName); }
+
+KRStatus KRSwitchSong(AuSong* song) {
+  if (!gSound.musicPlayer && !song) return kKROk;
+  // A player of the other format cannot play the song: it is replaced.
+  if (gSound.musicPlayer && song && !gSound.musicPlayer->canPlay(song)) {
+    delete gSound.musicPlayer;
+    gSound.musicPlayer = nullptr;
+  }
+  if (!gSound.musicPlayer && !makeMusicPlayer(song)) return kKRErrGeneral;
+  AuSongPlayer* p = gSound.musicPlayer;
+  p->setSong(nullptr);
+  KRSleep(10);
+  if (song) p->setSong(song);
+  if (gSound.device) {
+    gSound.device->lock();
+    if (AuMixer* m = p->mixer()) m->stopAllChannels();
+    gSound.device->unlock();
+  }
+  p->setReservedChannelCount(4);
+  return p->attachDevice(gSound.device);
+}

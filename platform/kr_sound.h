@@ -109,11 +109,22 @@ uint16_t KRGetEffectiveMusicVolume();
 // A damaged settings record's volumes and flags brought into range.
 void KRClampSoundSettings();
 
-// Music glue for tracker songs. This build has no song players: no player is
-// ever made and the loads answer -1.
+// Music glue for tracker songs. The music player is made from the first song
+// loaded here; KRSwitchSong hands it a song and attaches it to the device
+// with four voices kept for samples. A song is switched away (KRSwitchSong
+// with none) before it is destroyed.
 AuSongPlayer* KRGetMusicPlayer();
 bool KRIsSongLoaded();
 bool KRIsMusicPlaying();
+// Loads `fileName` (a plain file name, no folder part) from the start-up
+// record's music folder when it is set, else (or when that fails) from the
+// InstallDir folder: 0, or -1 when neither holds a song that loads.
+KRStatus KRLoadSongFromFolders(AuSong* song, const char* fileName);
+// Makes the music player first when there is none.
+KRStatus _LoadSongFile(AuSong* song, const char* fileName);
 KRStatus KRLoadS3MSong(AuSong* song, const char* fileName);
 KRStatus KRLoadITSong(AuSong* song, const char* fileName);
+// Hands `song` (or none) to the music player and attaches it to the device:
+// the attach's status (-18 without a device); 0 when there is neither a
+// player nor a song.
 KRStatus KRSwitchSong(AuSong* song);

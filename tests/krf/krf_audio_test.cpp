@@ -4,16 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "audio/au_device.h"
 #include "audio/au_mixer.h"
 #include "audio/au_sample.h"
+#include "audio/au_song.h"
+#include "audio/au_song_player.h"
 #include "host/headless/headless_backend.h"
 #include "krf/krf_metrics.h"
 #include "platform/kr_preferences.h"
 #include "platform/kr_sound.h"
+#include "platform/kr_startup.h"
 
 namespace {
 
@@ -343,3 +353,170 @@ TEST(Metrics, FrameTicksAreClamped) {
 }
 
 }  // namespace
+
+// ---- Tracker music ----------------------------------------------------------
+
+namespace {
+
+// Two folders standing for the start-up record's music folder and the
+// install folder, each of which may hold a copy of an outside module.
+class MusicTest : public AudioManagerTest {
+ protected:
+  void SetUp() override {
+    AudioManagerTest::SetUp();
+    root_ = std::filesystem::temp_directory_path() /
+            ("vantelo-music-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(root_ / "music");
+    std::filesystem::create_directories(root_ / "install");
+    const char* old = std::getenv("VANTELO_InstallDir");
+    oldInstall_ = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("VANTELO_InstallDir", (root_ / "install").c_str(), 1);
+    setMusicFolder((root_ / "music").string());
+  }
+  void TearDown() override {
+    AudioManagerTest::TearDown();
+    setMusicFolder("");
+    if (oldInstall_) ::setenv("VANTELO_InstallDir", oldInstall_->c_str(), 1);
+    else ::unsetenv("VANTELO_InstallDir");
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  static void setMusicFolder(const std::string& folder) {
+    char16_t* f = KRGetStartupRecord().musicFolder;
+    std::fill(f, f + 128, u'\0');
+    for (size_t i = 0; i < folder.size() && i < 127; ++i) f[i] = char16_t(folder[i]);
+  }
+  // Copies an outside module into `folder` under `name`; false when the
+  // outside data is missing.
+  bool place(const char* module, const std::string& folder, const std::string& name) {
+    std::filesystem::path from = std::filesystem::path(VANTELO_TESTDATA_DIR) / "modules" / module;
+    std::error_code ec;
+    if (!std::filesystem::exists(from, ec)) return false;
+    std::filesystem::copy_file(from, root_ / folder / name, std::filesystem::copy_options::overwrite_existing, ec);
+    return !ec;
+  }
+  static bool silentOutput(const std::vector<int16_t>& v) { return std::all_of(v.begin(), v.end(), [](int16_t s) { return s == 0; }); }
+
+  std::filesystem::path root_;
+  std::optional<std::string> oldInstall_;
+};
+
+}  // namespace
+
+TEST_F(MusicTest, SongsAreFoundInTheMusicFolderThenInTheInstallFolder) {
+  if (!place("stereo.s3m", "music", "a.s3m") || !place("stereo.it", "install", "b.it"))
+    GTEST_SKIP() << "no outside modules";
+  EXPECT_EQ(manager_->loadS3M("a.s3m"), 0);
+  ASSERT_NE(manager_->song(), nullptr);
+  EXPECT_NE(manager_->songPlayer(), nullptr);
+  EXPECT_EQ(manager_->loadIT("b.it"), 0);  // not in the music folder: the install folder's
+  ASSERT_NE(manager_->song(), nullptr);
+  EXPECT_TRUE(manager_->song()->isLoaded());
+  // Without a music folder the install folder alone is searched.
+  setMusicFolder("");
+  EXPECT_EQ(manager_->loadS3M("a.s3m"), kKRErrGeneral);
+  EXPECT_EQ(manager_->song(), nullptr);
+  EXPECT_EQ(manager_->songPlayer(), nullptr);
+}
+
+TEST_F(MusicTest, MissingOrForeignFilesAndFolderPartsGiveMinusOne) {
+  if (!place("stereo.s3m", "music", "a.s3m")) GTEST_SKIP() << "no outside modules";
+  EXPECT_EQ(manager_->loadS3M("missing.s3m"), kKRErrGeneral);
+  EXPECT_EQ(manager_->loadIT("../music/a.s3m"), kKRErrGeneral);
+  EXPECT_EQ(manager_->loadS3M((root_ / "music" / "a.s3m").c_str()), kKRErrGeneral);
+  EXPECT_EQ(manager_->loadS3M(""), kKRErrGeneral);
+  EXPECT_EQ(manager_->loadS3M(nullptr), kKRErrGeneral);
+  EXPECT_EQ(manager_->song(), nullptr);
+  EXPECT_EQ(manager_->startSong(0), kKRErrGeneral);
+}
+
+TEST_F(MusicTest, StartedSongPlaysAboveTheSampleVoicesAtTheMusicVolume) {
+  if (!place("stereo.s3m", "music", "a.s3m")) GTEST_SKIP() << "no outside modules";
+  ASSERT_EQ(manager_->loadS3M("a.s3m"), 0);
+  AuSongPlayer* player = manager_->songPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->volume(), 64);  // base 64 * music 256 / 256
+  ASSERT_EQ(manager_->startSong(0), 0);
+  EXPECT_EQ(player->song(), manager_->song());
+  AuMixer* mixer = manager_->device()->getMixer();
+  EXPECT_EQ(mixer->channelCount(), 4 + manager_->song()->getChannelCount());
+  EXPECT_EQ(manager_->device()->reservedChannelCount(), 4);
+  EXPECT_FALSE(silentOutput(pump(22050)));
+  EXPECT_GT(player->rowsPlayed(), 0u);
+  // Sample sounds still start on the reserved voices.
+  EXPECT_EQ(manager_->playSample(kId, 8, 0, 256, 10, false), 0);
+  EXPECT_TRUE(manager_->getChannel(0)->isPlaying());
+
+  manager_->setMusicVolume(128);
+  EXPECT_EQ(player->volume(), 32);
+  manager_->setMusicOff(1);
+  EXPECT_EQ(player->volume(), 0);
+  manager_->setMusicOff(0);
+  EXPECT_EQ(player->volume(), 32);
+  manager_->silence();
+  EXPECT_EQ(player->volume(), 0);
+  manager_->applyVolumes();
+  EXPECT_EQ(player->volume(), 32);
+}
+
+TEST_F(MusicTest, StartAndChangeSongPickThePosition) {
+  if (!place("m/inside_out.s3m", "music", "a.s3m")) GTEST_SKIP() << "no outside modules";
+  ASSERT_EQ(manager_->loadS3M("a.s3m"), 0);
+  ASSERT_GT(manager_->song()->orderCount(), 2);
+  ASSERT_EQ(manager_->startSong(2), 0);
+  pump(64);
+  AuSongPlayer* player = manager_->songPlayer();
+  EXPECT_GE(player->orderIndex(), 2);
+  const uint32_t rows = player->rowsPlayed();
+  // The same position again changes nothing; forced, it restarts.
+  pump(22050);
+  EXPECT_EQ(manager_->changeSong(2, false), 0);
+  EXPECT_GT(player->rowsPlayed(), rows);
+  EXPECT_EQ(manager_->changeSong(2, true), 0);
+  EXPECT_EQ(player->rowsPlayed(), 0u);
+  EXPECT_EQ(manager_->changeSong(-1, false), 0);  // from the beginning
+  pump(64);
+  EXPECT_EQ(player->orderIndex(), 0);
+}
+
+TEST_F(MusicTest, CloseTakesTheSongAwayFirst) {
+  if (!place("stereo.it", "music", "b.it")) GTEST_SKIP() << "no outside modules";
+  ASSERT_EQ(manager_->loadIT("b.it"), 0);
+  ASSERT_EQ(manager_->startSong(0), 0);
+  pump(4410);
+  EXPECT_EQ(manager_->close(), 0);
+  EXPECT_EQ(manager_->song(), nullptr);
+  EXPECT_EQ(manager_->songPlayer(), nullptr);
+  ASSERT_EQ(manager_->open(), 0);  // the fixture's tear-down closes again
+}
+
+TEST_F(MusicTest, SoundLayerMusicGlueSwitchesSongs) {
+  if (!place("stereo.s3m", "install", "a.s3m")) GTEST_SKIP() << "no outside modules";
+  EXPECT_EQ(KRSwitchSong(nullptr), 0);  // neither player nor song
+  AuScreamTrackerSong song;
+  EXPECT_EQ(KRLoadS3MSong(&song, "nothere.s3m"), kKRErrGeneral);
+  ASSERT_EQ(KRLoadS3MSong(&song, "a.s3m"), 0);
+  ASSERT_NE(KRGetMusicPlayer(), nullptr);
+  EXPECT_FALSE(KRIsSongLoaded());
+  EXPECT_EQ(KRGetMusicPlayer()->volume(), 256);  // the stored music volume as it is
+  ASSERT_EQ(KRSwitchSong(&song), 0);
+  EXPECT_TRUE(KRIsSongLoaded());
+  EXPECT_TRUE(KRIsMusicPlaying());
+  EXPECT_FALSE(silentOutput(pump(22050)));
+  KRSetMusicVolume(128);
+  EXPECT_EQ(KRGetMusicPlayer()->volume(), 32);  // (64 * 128) >> 8
+  KRSetMusicMute(1);
+  EXPECT_EQ(KRGetMusicPlayer()->volume(), 0);
+  KRSetMusicMute(0);
+  // An IT song gets a player of its own format.
+  AuImpulseTrackerSong it;
+  if (place("stereo.it", "install", "b.it")) {
+    ASSERT_EQ(KRLoadITSong(&it, "b.it"), 0);
+    ASSERT_EQ(KRSwitchSong(&it), 0);
+    EXPECT_EQ(KRGetMusicPlayer()->song(), &it);
+    pump(4410);
+  }
+  EXPECT_EQ(KRSwitchSong(nullptr), 0);
+  EXPECT_FALSE(KRIsSongLoaded());
+}
