@@ -443,7 +443,9 @@ TEST(SongPlayerOrders, OrderListsWithoutAPlayablePatternIdle) {
     rig.ticks(3);
     EXPECT_EQ(rig.player->stalled(), !c.plays);
     EXPECT_EQ(rig.next, c.plays ? 441 : AuSongPlayer::kIdleFrames);
-    if (c.plays) EXPECT_EQ(rig.player->orderIndex(), 2);
+    if (c.plays) {
+      EXPECT_EQ(rig.player->orderIndex(), 2);
+    }
   }
 }
 
@@ -811,7 +813,9 @@ TEST_F(ModuleTest, WholeAndDamagedModulesNeverCrash) {
   for (const char* sub : {"f", "m", "p"}) {
     for (const std::string& f : files(sub)) {
       Played p = play(f, 2.0);
-      if (p.loaded) EXPECT_EQ(p.samples, size_t(20 * 2205 * 2)) << f;
+      if (p.loaded) {
+        EXPECT_EQ(p.samples, size_t(20 * 2205 * 2)) << f;
+      }
     }
   }
 }
