@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "krf/krf_application.h"
+#include "krf/krf_resource.h"
 #include "platform/kr_alert.h"
 #include "platform/kr_blit.h"
 #include "platform/kr_blob.h"
@@ -24,12 +25,6 @@ constexpr const char* kSource = ".\\krf_graphics";
 constexpr uint32_t kPipeBytes = 8192;
 constexpr uint16_t kOpaqueFill = 0;  // fill flags of an opaque fill
 
-template <typename V>
-int* findCount(V& list, int id) {
-  for (auto& e : list)
-    if (e.id == id) return &e.count;
-  return nullptr;
-}
 }  // namespace
 
 CKRFGraphics::CKRFGraphics(CKRFObject* parent) : CKRFObject(parent) { setType(kKRFTypeGraphics, this); }
@@ -109,11 +104,12 @@ void CKRFGraphics::shutdown() {
   }
   KRDeleteScreenBitmap();
   KRDeleteAllPlanes();
-  images_.clear();
-  // Each sprite set still loaded is released once.
-  std::vector<Count> sets = blobSets_;
-  for (const Count& c : sets) releaseBlobSet(c.id);
-  blobSets_.clear();
+  if (resources_) {
+    // Every plane is gone, so no image is held any longer; each sprite set
+    // still loaded is released once.
+    resources_->forgetImages();
+    for (int id : resources_->loadedBlobSets()) releaseBlobSet(id);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -265,76 +261,30 @@ KRStatus CKRFGraphics::setPlaneTransparency(int planeId, int transparency) {
 KRStatus CKRFGraphics::loadImage(int planeId, int transparency) {
   if (!resources_) return kKROk;
   setPlaneTransparency(planeId, transparency);
-  int* count = findCount(images_, planeId);
-  if (!count) {
-    images_.push_back(Count{planeId, 0});
-    count = &images_.back().count;
-  }
-  ++*count;
-  if (KRGetPlane(planeId, 0)) return kKROk;
-  flushPipe();  // a queued command may name the slot being refilled
-  return KRLoadPlane(planeId);
+  if (!KRGetPlane(planeId, 0)) flushPipe();  // a queued command may name the slot being refilled
+  return resources_->loadImage(planeId);
 }
 
 void CKRFGraphics::releaseImage(int planeId) {
-  int* count = findCount(images_, planeId);
-  if (!count) return;
-  if (*count > 0) --*count;
-  if (*count == 0) {
-    if (KRGetPlane(planeId, 0)) {
-      flushPipe();
-      KRDeletePlane(planeId);
-    }
-    images_.erase(std::remove_if(images_.begin(), images_.end(), [&](const Count& c) { return c.id == planeId; }),
-                  images_.end());
-  }
+  if (!resources_) return;
+  flushPipe();  // queued drawing of the plane runs before it may go
+  resources_->releaseImage(planeId);
 }
 
 KRStatus CKRFGraphics::loadBlobSet(int setId, int prepare, int exact) {
   if (!resources_) return kKRErrMissingService;
-  int* count = findCount(blobSets_, setId);
-  if (count && KRFindBlobSet(setId)) {
-    ++*count;
-    return kKROk;
-  }
-  KRStatus st = KRFindBlobSet(setId) ? KRStatus(kKROk) : KRLoadBlobSet(setId, prepare, exact);
-  if (st < 0) return st;
-  if (count) {
-    ++*count;
-  } else {
-    blobSets_.push_back(Count{setId, 1});
-  }
-  return kKROk;
+  return resources_->loadBlobSet(setId, prepare, exact);
 }
 
 KRStatus CKRFGraphics::cloneBlobSet(int sourceSetId, int newSetId, int baseBlobId) {
   if (!resources_) return kKRErrMissingService;
-  int* count = findCount(blobSets_, newSetId);
-  if (!(count && KRFindBlobSet(newSetId))) {
-    KRStatus st = KRFindBlobSet(newSetId) ? KRStatus(kKROk) : KRCloneBlobSet(sourceSetId, newSetId, baseBlobId);
-    if (st < 0) return st;
-  }
-  if (count) {
-    ++*count;
-  } else {
-    blobSets_.push_back(Count{newSetId, 1});
-  }
-  return kKROk;
+  return resources_->cloneBlobSet(sourceSetId, newSetId, baseBlobId);
 }
 
 KRStatus CKRFGraphics::releaseBlobSet(int setId) {
   if (!resources_) return kKRErrMissingService;
-  int* count = findCount(blobSets_, setId);
-  if (!count) return kKROk;
-  if (*count > 0) --*count;
-  if (*count == 0) {
-    flushPipe();  // queued drawing of its blobs runs before they go
-    if (KRFindBlobSet(setId)) KRUnloadBlobSet(setId);
-    blobSets_.erase(
-        std::remove_if(blobSets_.begin(), blobSets_.end(), [&](const Count& c) { return c.id == setId; }),
-        blobSets_.end());
-  }
-  return kKROk;
+  flushPipe();  // queued drawing of its blobs runs before they go
+  return resources_->releaseBlobSet(setId);
 }
 
 bool CKRFGraphics::isBlobSetLoaded(int setId) const { return KRFindBlobSet(setId) != nullptr; }

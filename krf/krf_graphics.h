@@ -236,12 +236,4 @@ class CKRFGraphics : public CKRFObject {
   CKRFResourceManager* resources_ = nullptr;
   bool hasClip_ = false;
   KRRect clip_{};
-  // Reference counts {id, count} of the plane images and sprite sets loaded
-  // through the facade.
-  struct Count {
-    int id;
-    int count;
-  };
-  std::vector<Count> images_;
-  std::vector<Count> blobSets_;
 };
