@@ -6,25 +6,23 @@
 // A status is 0 for success and a negative code for failure.
 using KRStatus = int16_t;
 
-enum : int16_t {
-  kKROk = 0,
-  kKRErrGeneral = -1,
-  kKRErrFull = -2,
-  kKRErrBadPlane = -3,
-  kKRErrSizeMismatch = -4,
-  kKRErrNotFound = -5,
-  kKRErrSpriteInactive = -8,
-  kKRErrNoMemory = -9,
-  kKRErrOverrun = -10,  // stream overrun, or a save that failed
-  kKRErrQuitting = -11,
-  kKRErrNoDatabase = -12,
-  kKRErrChecksum = -13,
-  kKRErrVersion = -14,
-  kKRErrAlreadyRunning = -16,
-  kKRErrColourDepth = -17,
-  kKRErrNoSamples = -18,
-  kKRErrMissingService = -50,
-};
+inline constexpr KRStatus kKROk = 0;
+inline constexpr KRStatus kKRErrGeneral = -1;
+inline constexpr KRStatus kKRErrFull = -2;
+inline constexpr KRStatus kKRErrBadPlane = -3;
+inline constexpr KRStatus kKRErrSizeMismatch = -4;
+inline constexpr KRStatus kKRErrNotFound = -5;
+inline constexpr KRStatus kKRErrSpriteInactive = -8;
+inline constexpr KRStatus kKRErrNoMemory = -9;
+inline constexpr KRStatus kKRErrOverrun = -10;  // stream overrun, or a save that failed
+inline constexpr KRStatus kKRErrQuitting = -11;
+inline constexpr KRStatus kKRErrNoDatabase = -12;
+inline constexpr KRStatus kKRErrChecksum = -13;
+inline constexpr KRStatus kKRErrVersion = -14;
+inline constexpr KRStatus kKRErrAlreadyRunning = -16;
+inline constexpr KRStatus kKRErrColourDepth = -17;
+inline constexpr KRStatus kKRErrNoSamples = -18;
+inline constexpr KRStatus kKRErrMissingService = -50;
 
 // Handler results.
 enum : int { kKRHandled = 1, kKRNotHandled = 2 };
