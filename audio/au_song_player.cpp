@@ -352,6 +352,20 @@ AuMixerChannel* AuSongPlayer::voice(int c) const {
   return k < mixer_->channelCount() ? mixer_->channel(k) : nullptr;
 }
 
+void AuSongPlayer::startNote(AuSongChannelState& s, AuMixerChannel* w, int octave, int semitone) {
+  if (w) {
+    if (const AuSongSample* sp = s.sample ? songSample(s.sample) : nullptr)
+      w->setSample(sp->data, sp->end, sp->loopStart, sp->speedFactor, sp->format);
+    w->setPan(s.pan);
+    w->playNote(octave, semitone);
+    s.halfPeriod = int16_t(w->halfPeriod());
+  } else {
+    s.halfPeriod = int16_t((periodTable_[semitone] * 16) >> octave);
+  }
+  s.semitone = uint8_t(semitone);
+  s.octave = uint8_t(octave);
+}
+
 const AuSongSample* AuSongPlayer::songSample(int number) const { return song_ ? song_->sample(number) : nullptr; }
 
 // ---- Shared effects -------------------------------------------------------------

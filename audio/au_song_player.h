@@ -184,6 +184,9 @@ class AuSongPlayer {
   // The voice of channel or voice index c, null when missing.
   AuMixerChannel* voice(int c) const;
   const AuSongSample* songSample(int number) const;
+  // Starts a note on a channel: its sample and pan go to the voice (when it
+  // has one) before the note, and the channel keeps the note's period.
+  void startNote(AuSongChannelState& s, AuMixerChannel* w, int octave, int semitone);
 
   // Shared effect routines (the non-linear S3M forms).
   void volumeSlide(int c, uint8_t p, bool firstTick);

@@ -193,17 +193,7 @@ void AuImpulseTrackerPlayer::triggerNote(int c, const AuSongCell& cell, bool fir
     if (newNote && !portaVolume) {
       const int octave = cell.note / 12;
       const int semitone = cell.note % 12;
-      if (w) {
-        if (const AuSongSample* sp = s.sample ? songSample(s.sample) : nullptr)
-          w->setSample(sp->data, sp->end, sp->loopStart, sp->speedFactor, sp->format);
-        w->setPan(s.pan);
-        w->playNote(octave, semitone);
-        s.halfPeriod = int16_t(w->halfPeriod());
-      } else {
-        s.halfPeriod = int16_t((periodTable_[semitone] * 16) >> octave);
-      }
-      s.semitone = uint8_t(semitone);
-      s.octave = uint8_t(octave);
+      startNote(s, w, octave, semitone);
       s.released = 0;
       s.free = 0;
     } else if (cell.note == kNoteCut) {

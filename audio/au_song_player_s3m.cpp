@@ -103,17 +103,7 @@ void AuScreamTrackerPlayer::triggerNote(int c, const AuSongCell& cell) {
     const int octave = (cell.note >> 4) + 1;
     // Semitones 12 to 15 name no note.
     if (semitone <= 11) {
-      if (w) {
-        if (const AuSongSample* sp = s.sample ? songSample(s.sample) : nullptr)
-          w->setSample(sp->data, sp->end, sp->loopStart, sp->speedFactor, sp->format);
-        w->setPan(s.pan);
-        w->playNote(octave, semitone);
-        s.halfPeriod = int16_t(w->halfPeriod());
-      } else {
-        s.halfPeriod = int16_t((periodTable_[semitone] * 16) >> octave);
-      }
-      s.semitone = uint8_t(semitone);
-      s.octave = uint8_t(octave);
+      startNote(s, w, octave, semitone);
     }
   } else if (cell.note == kNoteCut) {
     if (w) w->stop();
