@@ -3,7 +3,7 @@
 #include "game/app_controls.h"
 #include "host/host.h"
 #include "krf/krf_application.h"
-#include "platform/kr_startup.h"
+#include "platform/shell/kr_startup.h"
 
 int main() {
   host::setBackend(host::makeSdlBackend());

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/kr_blit.h"
-#include "platform/kr_blob.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_startup.h"
+#include "platform/graphics/kr_blit.h"
+#include "platform/graphics/kr_blob.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/shell/kr_startup.h"
 #include "tests/tools/vtdata_test_picture.h"
 #include "tools/vtdata/vtdata_image.h"
 

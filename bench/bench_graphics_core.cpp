@@ -2,8 +2,8 @@
 // typical frame through the drawing pipe, in pixels per second.
 #include <benchmark/benchmark.h>
 
-#include "platform/kr_pipe.h"
-#include "platform/kr_plane.h"
+#include "platform/graphics/kr_pipe.h"
+#include "platform/graphics/kr_plane.h"
 
 namespace {
 

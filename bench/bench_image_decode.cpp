@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kr_image.h"
-#include "platform/kr_plane.h"
+#include "platform/graphics/kr_image.h"
+#include "platform/graphics/kr_plane.h"
 #include "tests/tools/vtdata_test_picture.h"
 #include "tools/vtdata/vtdata_image.h"
 

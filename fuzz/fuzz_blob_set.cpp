@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/kr_blit.h"
-#include "platform/kr_blob.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_startup.h"
+#include "platform/graphics/kr_blit.h"
+#include "platform/graphics/kr_blob.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/shell/kr_startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = [] {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kr_database.h"
+#include "platform/storage/kr_database.h"
 
 namespace {
 

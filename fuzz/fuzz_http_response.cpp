@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "host/bytes.h"
-#include "platform/kr_http_queue.h"
-#include "platform/kr_http_response.h"
+#include "platform/net/kr_http_queue.h"
+#include "platform/net/kr_http_response.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KRCursor in(data, size);

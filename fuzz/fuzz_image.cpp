@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/kr_image.h"
-#include "platform/kr_plane.h"
+#include "platform/graphics/kr_image.h"
+#include "platform/graphics/kr_plane.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;

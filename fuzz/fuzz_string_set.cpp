@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "host/bytes.h"
-#include "platform/kr_resource.h"
-#include "platform/kr_resource_format.h"
-#include "platform/kr_resource_source.h"
+#include "platform/storage/kr_resource.h"
+#include "platform/storage/kr_resource_format.h"
+#include "platform/storage/kr_resource_source.h"
 #include "tests/platform/kr_resource_test_source.h"
 
 using FuzzSource = kr_test::MemorySource;

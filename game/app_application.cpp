@@ -3,9 +3,9 @@
 #include <new>
 
 #include "host/bytes.h"
-#include "platform/kr_graphics.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_startup.h"
+#include "platform/graphics/kr_graphics.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <new>
 
 #include "host/win_messages.h"
-#include "platform/kr_app_hooks.h"
-#include "platform/kr_device.h"
-#include "platform/kr_graphics.h"
-#include "platform/kr_startup.h"
+#include "platform/shell/kr_app_hooks.h"
+#include "platform/shell/kr_device.h"
+#include "platform/graphics/kr_graphics.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 constexpr const char* kSource = ".\\krf_application";

@@ -4,8 +4,8 @@
 
 #include "krf/krf_application.h"
 #include "krf/krf_hooks.h"
-#include "platform/kr_app_hooks.h"
-#include "platform/kr_startup.h"
+#include "platform/shell/kr_app_hooks.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 CKRFApplication* gApplication = nullptr;

@@ -11,9 +11,9 @@
 #include "audio/au_song.h"
 #include "audio/au_song_player.h"
 #include "krf/krf_application.h"
-#include "platform/kr_device.h"
-#include "platform/kr_preferences.h"
-#include "platform/kr_sound.h"
+#include "platform/shell/kr_device.h"
+#include "platform/storage/kr_preferences.h"
+#include "platform/sound/kr_sound.h"
 
 namespace {
 constexpr const char* kSource = ".\\krf_audio";

@@ -6,8 +6,8 @@
 
 #include "krf/krf_application.h"
 #include "krf/krf_resource.h"
-#include "platform/kr_controls.h"
-#include "platform/kr_startup.h"
+#include "platform/input/kr_controls.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 constexpr const char* kSource = ".\\krf_controls";

@@ -1,7 +1,7 @@
 // The database wrappers.
 #include "krf/krf_database.h"
 
-#include "platform/kr_database.h"
+#include "platform/storage/kr_database.h"
 
 // Without a platform object (out of memory) nothing is read or written.
 void CKRFDatabase::copyBytesIn(uint8_t* b, const uint8_t* s, uint32_t o, uint32_t n) {

@@ -5,7 +5,7 @@
 
 #include "host/bytes.h"
 #include "krf/krf_application.h"
-#include "platform/kr_highscore.h"
+#include "platform/storage/kr_highscore.h"
 
 namespace {
 constexpr const char* kSource = ".\\krf_highscores";

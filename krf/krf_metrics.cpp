@@ -1,7 +1,7 @@
 // The framework's frame metrics.
 #include "krf/krf_metrics.h"
 
-#include "platform/kr_device.h"
+#include "platform/shell/kr_device.h"
 
 namespace {
 uint32_t clampTo(uint32_t v, uint32_t min, uint32_t max) {

@@ -5,7 +5,7 @@
 
 #include "krf/krf_application.h"
 #include "krf/krf_stream.h"
-#include "platform/kr_preferences.h"
+#include "platform/storage/kr_preferences.h"
 
 namespace {
 constexpr const char* kSource = ".\\krf_preferences";

@@ -4,11 +4,11 @@
 #include <new>
 
 #include "krf/krf_application.h"
-#include "platform/kr_blob.h"
-#include "platform/kr_blob_format.h"
-#include "platform/kr_image_format.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_resource.h"
+#include "platform/graphics/kr_blob.h"
+#include "platform/graphics/kr_blob_format.h"
+#include "platform/graphics/kr_image_format.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/storage/kr_resource.h"
 
 namespace {
 constexpr const char* kSource = ".\\krf_resource";

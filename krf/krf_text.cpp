@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/kr_device.h"
-#include "platform/kr_language.h"
+#include "platform/shell/kr_device.h"
+#include "platform/shell/kr_language.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "host/kr_types.h"
-#include "platform/kr_text.h"
+#include "platform/shell/kr_text.h"
 
 // --- Wide strings. A null text counts as empty. ---
 

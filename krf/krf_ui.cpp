@@ -5,9 +5,9 @@
 
 #include "krf/krf_application.h"
 #include "krf/krf_form_handler.h"
-#include "platform/kr_app_hooks.h"
-#include "platform/kr_startup.h"
-#include "platform/kr_wave_volume.h"
+#include "platform/shell/kr_app_hooks.h"
+#include "platform/shell/kr_startup.h"
+#include "platform/sound/kr_wave_volume.h"
 
 namespace {
 constexpr const char* kSource = ".\\krf_ui";

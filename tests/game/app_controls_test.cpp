@@ -7,7 +7,7 @@
 #include "game/app_controls.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
-#include "platform/kr_preferences.h"
+#include "platform/storage/kr_preferences.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "host/headless/headless_backend.h"
 #include "krf/krf_application.h"
 #include "krf/krf_hooks.h"
-#include "platform/kr_app_hooks.h"
-#include "platform/kr_graphics.h"
-#include "platform/kr_startup.h"
+#include "platform/shell/kr_app_hooks.h"
+#include "platform/graphics/kr_graphics.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 

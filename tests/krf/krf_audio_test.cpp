@@ -21,9 +21,9 @@
 #include "audio/au_song_player.h"
 #include "host/headless/headless_backend.h"
 #include "krf/krf_metrics.h"
-#include "platform/kr_preferences.h"
-#include "platform/kr_sound.h"
-#include "platform/kr_startup.h"
+#include "platform/storage/kr_preferences.h"
+#include "platform/sound/kr_sound.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 

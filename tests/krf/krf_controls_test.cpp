@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "krf/krf_application.h"
-#include "platform/kr_controls.h"
-#include "platform/kr_preferences.h"
-#include "platform/kr_resource_source.h"
-#include "platform/kr_startup.h"
+#include "platform/input/kr_controls.h"
+#include "platform/storage/kr_preferences.h"
+#include "platform/storage/kr_resource_source.h"
+#include "platform/shell/kr_startup.h"
 #include "tests/platform/kr_db_test_folders.h"
 #include "tests/platform/kr_resource_test_source.h"
 

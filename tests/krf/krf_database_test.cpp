@@ -4,7 +4,7 @@
 
 #include "krf/krf_database.h"
 #include "krf/krf_stream.h"
-#include "platform/kr_database.h"
+#include "platform/storage/kr_database.h"
 #include "tests/platform/kr_db_test_folders.h"
 
 namespace {

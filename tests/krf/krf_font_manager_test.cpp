@@ -11,11 +11,11 @@
 #include "krf/krf_application.h"
 #include "krf/krf_font_manager.h"
 #include "krf/krf_graphics.h"
-#include "platform/kr_blob.h"
-#include "platform/kr_graphics.h"
+#include "platform/graphics/kr_blob.h"
+#include "platform/graphics/kr_graphics.h"
 #include "platform/kr_image_test_util.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_startup.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 

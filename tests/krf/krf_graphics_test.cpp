@@ -9,10 +9,10 @@
 #include "host/headless/headless_backend.h"
 #include "krf/krf_application.h"
 #include "krf/krf_graphics.h"
-#include "platform/kr_graphics.h"
-#include "platform/kr_pipe.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_startup.h"
+#include "platform/graphics/kr_graphics.h"
+#include "platform/graphics/kr_pipe.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 

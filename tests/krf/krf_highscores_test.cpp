@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "krf/krf_highscores.h"
-#include "platform/kr_highscore.h"
-#include "platform/kr_preferences.h"
-#include "platform/kr_resource_source.h"
-#include "platform/kr_startup.h"
+#include "platform/storage/kr_highscore.h"
+#include "platform/storage/kr_preferences.h"
+#include "platform/storage/kr_resource_source.h"
+#include "platform/shell/kr_startup.h"
 #include "tests/platform/kr_db_test_folders.h"
 #include "tests/platform/kr_resource_test_source.h"
 

@@ -11,10 +11,10 @@
 #include "krf/krf_application.h"
 #include "krf/krf_preferences.h"
 #include "krf/krf_stream.h"
-#include "platform/kr_checksum.h"
+#include "platform/storage/kr_checksum.h"
 #include "platform/kr_db_test_folders.h"
-#include "platform/kr_preferences.h"
-#include "platform/kr_startup.h"
+#include "platform/storage/kr_preferences.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 

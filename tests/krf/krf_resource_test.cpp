@@ -6,11 +6,11 @@
 
 #include "host/headless/headless_backend.h"
 #include "krf/krf_application.h"
-#include "platform/kr_blob.h"
-#include "platform/kr_graphics.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_resource_format.h"
-#include "platform/kr_startup.h"
+#include "platform/graphics/kr_blob.h"
+#include "platform/graphics/kr_graphics.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/storage/kr_resource_format.h"
+#include "platform/shell/kr_startup.h"
 #include "tests/platform/kr_image_test_util.h"
 
 using krtest::BlobSpec;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "krf/krf_text.h"
-#include "platform/kr_device.h"
+#include "platform/shell/kr_device.h"
 
 TEST(KrfText, LengthCopyAndAppendStayInTheirBuffers) {
   EXPECT_EQ(KRStrLen(u"abc"), 3);

@@ -8,10 +8,10 @@
 
 #include "host/headless/headless_backend.h"
 #include "krf/krf_application.h"
-#include "platform/kr_app_hooks.h"
-#include "platform/kr_device.h"
-#include "platform/kr_startup.h"
-#include "platform/kr_wave_volume.h"
+#include "platform/shell/kr_app_hooks.h"
+#include "platform/shell/kr_device.h"
+#include "platform/shell/kr_startup.h"
+#include "platform/sound/kr_wave_volume.h"
 
 namespace {
 

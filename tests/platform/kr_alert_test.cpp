@@ -1,4 +1,4 @@
-#include "platform/kr_alert.h"
+#include "platform/shell/kr_alert.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "kr_image_test_util.h"
-#include "platform/kr_blit.h"
-#include "platform/kr_blob.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_startup.h"
+#include "platform/graphics/kr_blit.h"
+#include "platform/graphics/kr_blob.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <zlib.h>
 
 #include "kr_image_test_util.h"
-#include "platform/kr_blob.h"
-#include "platform/kr_image.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_startup.h"
+#include "platform/graphics/kr_blob.h"
+#include "platform/graphics/kr_image.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/shell/kr_startup.h"
 
 using krtest::BlobSpec;
 using krtest::bst;

@@ -11,10 +11,10 @@
 #include "host/bytes.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
-#include "platform/kr_controls.h"
+#include "platform/input/kr_controls.h"
 #include "platform/kr_db_test_folders.h"
-#include "platform/kr_preferences.h"
-#include "platform/kr_startup.h"
+#include "platform/storage/kr_preferences.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/kr_database.h"
+#include "platform/storage/kr_database.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/kr_db_name.h"
+#include "platform/storage/kr_db_name.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "host/host.h"
 #include "kr_db_test_folders.h"
-#include "platform/kr_database.h"
-#include "platform/kr_text.h"
+#include "platform/storage/kr_database.h"
+#include "platform/shell/kr_text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "host/headless/headless_backend.h"
-#include "platform/kr_device.h"
-#include "platform/kr_preferences.h"
+#include "platform/shell/kr_device.h"
+#include "platform/storage/kr_preferences.h"
 
 TEST(KRDeviceServices, VersionsAndPlatforms) {
   EXPECT_TRUE(KRIsOSVersionAtLeast(4, 20));

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "host/headless/headless_backend.h"
-#include "platform/kr_font.h"
-#include "platform/kr_graphics.h"
-#include "platform/kr_plane.h"
+#include "platform/graphics/kr_font.h"
+#include "platform/graphics/kr_graphics.h"
+#include "platform/graphics/kr_plane.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <functional>
 
 #include "host/bytes.h"
-#include "platform/kr_checksum.h"
+#include "platform/storage/kr_checksum.h"
 #include "platform/kr_db_test_folders.h"
-#include "platform/kr_highscore.h"
-#include "platform/kr_preferences.h"
+#include "platform/storage/kr_highscore.h"
+#include "platform/storage/kr_preferences.h"
 #include "platform/kr_resource_test_source.h"
-#include "platform/kr_startup.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 

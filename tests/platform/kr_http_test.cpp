@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/kr_http.h"
+#include "platform/net/kr_http.h"
 
 namespace {
 

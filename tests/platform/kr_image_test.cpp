@@ -8,8 +8,8 @@
 #include <string>
 
 #include "kr_image_test_util.h"
-#include "platform/kr_image.h"
-#include "platform/kr_plane.h"
+#include "platform/graphics/kr_image.h"
+#include "platform/graphics/kr_plane.h"
 
 using krtest::Bytes;
 using krtest::lzStream;

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kr_blob_format.h"
-#include "platform/kr_image_format.h"
-#include "platform/kr_resource.h"
-#include "platform/kr_resource_source.h"
+#include "platform/graphics/kr_blob_format.h"
+#include "platform/graphics/kr_image_format.h"
+#include "platform/storage/kr_resource.h"
+#include "platform/storage/kr_resource_source.h"
 
 namespace krtest {
 

@@ -1,4 +1,4 @@
-#include "platform/kr_language.h"
+#include "platform/shell/kr_language.h"
 
 #include <gtest/gtest.h>
 

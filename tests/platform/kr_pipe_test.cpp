@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/kr_blob.h"
-#include "platform/kr_pipe.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_rotation.h"
+#include "platform/graphics/kr_blob.h"
+#include "platform/graphics/kr_pipe.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/graphics/kr_rotation.h"
 
 namespace {
 

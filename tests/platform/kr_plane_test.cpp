@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/headless/headless_backend.h"
-#include "platform/kr_graphics.h"
-#include "platform/kr_plane.h"
+#include "platform/graphics/kr_graphics.h"
+#include "platform/graphics/kr_plane.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 
 #include "host/bytes.h"
-#include "platform/kr_checksum.h"
-#include "platform/kr_database.h"
+#include "platform/storage/kr_checksum.h"
+#include "platform/storage/kr_database.h"
 #include "platform/kr_db_test_folders.h"
-#include "platform/kr_preferences.h"
-#include "platform/kr_startup.h"
+#include "platform/storage/kr_preferences.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 

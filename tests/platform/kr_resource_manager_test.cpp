@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/kr_db_test_folders.h"
-#include "platform/kr_exe_resources.h"
-#include "platform/kr_language.h"
+#include "platform/storage/kr_exe_resources.h"
+#include "platform/shell/kr_language.h"
 #include "platform/kr_resource_test_source.h"
-#include "platform/kr_startup.h"
+#include "platform/shell/kr_startup.h"
 
 using kr_test::MemorySource;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/bytes.h"
-#include "platform/kr_resource.h"
-#include "platform/kr_resource_source.h"
+#include "platform/storage/kr_resource.h"
+#include "platform/storage/kr_resource_source.h"
 
 namespace kr_test {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/headless/headless_backend.h"
-#include "platform/kr_graphics.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_startup.h"
+#include "platform/graphics/kr_graphics.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/shell/kr_startup.h"
 
 namespace {
 

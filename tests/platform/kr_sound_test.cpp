@@ -1,6 +1,6 @@
 // The sound layer's start, volumes and entry points (the sample table loaded
 // from data files is tested with the data tool's writers in tests/tools).
-#include "platform/kr_sound.h"
+#include "platform/sound/kr_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "audio/au_device.h"
 #include "audio/au_sample.h"
 #include "host/headless/headless_backend.h"
-#include "platform/kr_preferences.h"
+#include "platform/storage/kr_preferences.h"
 
 namespace {
 

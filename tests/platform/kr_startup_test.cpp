@@ -3,8 +3,8 @@
 // pen coordinates and shutdown.
 #include <gtest/gtest.h>
 
-#include "platform/kr_graphics.h"
-#include "platform/kr_shell_state.h"
+#include "platform/graphics/kr_graphics.h"
+#include "platform/shell/kr_shell_state.h"
 #include "support/shell_fixture.h"
 
 namespace {

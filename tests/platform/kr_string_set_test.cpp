@@ -2,7 +2,7 @@
 // and a source's choice of its string set.
 #include <gtest/gtest.h>
 
-#include "platform/kr_resource_format.h"
+#include "platform/storage/kr_resource_format.h"
 #include "platform/kr_resource_test_source.h"
 
 using kr_test::MemorySource;

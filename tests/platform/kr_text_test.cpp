@@ -1,4 +1,4 @@
-#include "platform/kr_text.h"
+#include "platform/shell/kr_text.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 
 #include "host/bytes.h"
 #include "host/headless/headless_backend.h"
-#include "platform/kr_app_hooks.h"
-#include "platform/kr_device.h"
-#include "platform/kr_preferences.h"
-#include "platform/kr_startup.h"
+#include "platform/shell/kr_app_hooks.h"
+#include "platform/shell/kr_device.h"
+#include "platform/storage/kr_preferences.h"
+#include "platform/shell/kr_startup.h"
 #include "support/temp_dir.h"
 
 // What the hooks saw, and how they answer.

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/kr_db_test_folders.h"
-#include "platform/kr_resource.h"
-#include "platform/kr_resource_format.h"
+#include "platform/storage/kr_resource.h"
+#include "platform/storage/kr_resource_format.h"
 #include "platform/kr_resource_test_source.h"
 #include "tools/vtdata/vtdata_pdb_writer.h"
 

@@ -5,11 +5,11 @@
 #include <fstream>
 
 #include "audio/au_sample.h"
-#include "platform/kr_blob_format.h"
-#include "platform/kr_database.h"
-#include "platform/kr_image.h"
-#include "platform/kr_image_format.h"
-#include "platform/kr_plane.h"
+#include "platform/graphics/kr_blob_format.h"
+#include "platform/storage/kr_database.h"
+#include "platform/graphics/kr_image.h"
+#include "platform/graphics/kr_image_format.h"
+#include "platform/graphics/kr_plane.h"
 #include "support/temp_dir.h"
 #include "tools/vtdata/vtdata_build.h"
 #include "tools/vtdata/vtdata_export.h"

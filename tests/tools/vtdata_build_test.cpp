@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/kr_database.h"
+#include "platform/storage/kr_database.h"
 #include "platform/kr_db_test_folders.h"
-#include "platform/kr_resource.h"
-#include "platform/kr_resource_source.h"
-#include "platform/kr_text.h"
+#include "platform/storage/kr_resource.h"
+#include "platform/storage/kr_resource_source.h"
+#include "platform/shell/kr_text.h"
 #include "tools/vtdata/vtdata_build.h"
 #include "tools/vtdata/vtdata_resources.h"
 

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/kr_blob.h"
-#include "platform/kr_image.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_startup.h"
+#include "platform/graphics/kr_blob.h"
+#include "platform/graphics/kr_image.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/shell/kr_startup.h"
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_export.h"
 #include "tools/vtdata/vtdata_image.h"

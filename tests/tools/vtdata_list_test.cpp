@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kr_database.h"
+#include "platform/storage/kr_database.h"
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_pdb_writer.h"
 

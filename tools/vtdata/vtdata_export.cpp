@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/kr_blob.h"
-#include "platform/kr_image.h"
-#include "platform/kr_plane.h"
-#include "platform/kr_resource.h"
-#include "platform/kr_resource_source.h"
+#include "platform/graphics/kr_blob.h"
+#include "platform/graphics/kr_image.h"
+#include "platform/graphics/kr_plane.h"
+#include "platform/storage/kr_resource.h"
+#include "platform/storage/kr_resource_source.h"
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_export.h"
 #include "tools/vtdata/vtdata_image.h"

@@ -2,8 +2,8 @@
 // pictures (transparent pixels alpha 0), shared with the tests.
 #pragma once
 
-#include "platform/kr_blob.h"
-#include "platform/kr_plane.h"
+#include "platform/graphics/kr_blob.h"
+#include "platform/graphics/kr_plane.h"
 #include "tools/vtdata/vtdata_image.h"
 
 namespace vtdata {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kr_blob_format.h"
-#include "platform/kr_image_format.h"
+#include "platform/graphics/kr_blob_format.h"
+#include "platform/graphics/kr_image_format.h"
 
 namespace vtdata {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "host/host.h"
-#include "platform/kr_database.h"
-#include "platform/kr_text.h"
+#include "platform/storage/kr_database.h"
+#include "platform/shell/kr_text.h"
 #include "tools/vtdata/vtdata.h"
 
 namespace vtdata {

@@ -1,6 +1,6 @@
 #include "tools/vtdata/vtdata_pdb_writer.h"
 
-#include "platform/kr_text.h"
+#include "platform/shell/kr_text.h"
 
 namespace vtdata {
 

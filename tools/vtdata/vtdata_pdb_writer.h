@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/kr_types.h"
-#include "platform/kr_database.h"
+#include "platform/storage/kr_database.h"
 
 namespace vtdata {
 

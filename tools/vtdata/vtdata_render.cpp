@@ -9,9 +9,9 @@
 #include "audio/au_device.h"
 #include "audio/au_mixer.h"
 #include "audio/au_sample.h"
-#include "platform/kr_resource.h"
-#include "platform/kr_resource_source.h"
-#include "platform/kr_sound.h"
+#include "platform/storage/kr_resource.h"
+#include "platform/storage/kr_resource_source.h"
+#include "platform/sound/kr_sound.h"
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_sound.h"
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "host/bytes.h"
-#include "platform/kr_database.h"
-#include "platform/kr_text.h"
+#include "platform/storage/kr_database.h"
+#include "platform/shell/kr_text.h"
 #include "tools/vtdata/vtdata_pdb_writer.h"
 
 namespace vtdata {

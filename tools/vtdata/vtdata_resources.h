@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/kr_types.h"
-#include "platform/kr_resource_format.h"
+#include "platform/storage/kr_resource_format.h"
 
 namespace vtdata {
 
