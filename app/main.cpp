@@ -2,7 +2,7 @@
 #include "game/app_application.h"
 #include "game/app_controls.h"
 #include "host/host.h"
-#include "krf/krf_application.h"
+#include "krf/core/krf_application.h"
 #include "platform/shell/kr_startup.h"
 
 int main() {

@@ -2,7 +2,7 @@
 // the program: its start-up values and its application factory.
 #pragma once
 
-#include "krf/krf_application.h"
+#include "krf/core/krf_application.h"
 
 struct KRStartupRecord;
 

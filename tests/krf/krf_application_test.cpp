@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/headless/headless_backend.h"
-#include "krf/krf_application.h"
-#include "krf/krf_hooks.h"
+#include "krf/core/krf_application.h"
+#include "krf/core/krf_hooks.h"
 #include "platform/shell/kr_app_hooks.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/shell/kr_startup.h"

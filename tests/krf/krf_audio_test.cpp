@@ -1,6 +1,6 @@
 // The audio manager's rules, heard through the headless back end's pumped
 // output, and the frame metrics.
-#include "krf/krf_audio.h"
+#include "krf/services/krf_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include "audio/au_song.h"
 #include "audio/au_song_player.h"
 #include "host/headless/headless_backend.h"
-#include "krf/krf_metrics.h"
+#include "krf/core/krf_metrics.h"
 #include "platform/storage/kr_preferences.h"
 #include "platform/sound/kr_sound.h"
 #include "platform/shell/kr_startup.h"

@@ -1,7 +1,7 @@
 // The controls front end over the platform's controls manager.
 #include <gtest/gtest.h>
 
-#include "krf/krf_application.h"
+#include "krf/core/krf_application.h"
 #include "platform/input/kr_controls.h"
 #include "platform/storage/kr_preferences.h"
 #include "platform/storage/kr_resource_source.h"

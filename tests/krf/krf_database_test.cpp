@@ -2,8 +2,8 @@
 // through the resource wrapper over a real file.
 #include <gtest/gtest.h>
 
-#include "krf/krf_database.h"
-#include "krf/krf_stream.h"
+#include "krf/services/krf_database.h"
+#include "krf/core/krf_stream.h"
 #include "platform/storage/kr_database.h"
 #include "tests/platform/kr_db_test_folders.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "host/headless/headless_backend.h"
-#include "krf/krf_application.h"
-#include "krf/krf_font_manager.h"
-#include "krf/krf_graphics.h"
+#include "krf/core/krf_application.h"
+#include "krf/graphics/krf_font_manager.h"
+#include "krf/graphics/krf_graphics.h"
 #include "platform/graphics/kr_blob.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/kr_image_test_util.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/headless/headless_backend.h"
-#include "krf/krf_application.h"
-#include "krf/krf_graphics.h"
+#include "krf/core/krf_application.h"
+#include "krf/graphics/krf_graphics.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/graphics/kr_pipe.h"
 #include "platform/graphics/kr_plane.h"

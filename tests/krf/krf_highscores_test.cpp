@@ -2,7 +2,7 @@
 // and read back at the next start through the settings database.
 #include <gtest/gtest.h>
 
-#include "krf/krf_highscores.h"
+#include "krf/services/krf_highscores.h"
 #include "platform/storage/kr_highscore.h"
 #include "platform/storage/kr_preferences.h"
 #include "platform/storage/kr_resource_source.h"

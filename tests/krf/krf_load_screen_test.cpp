@@ -2,7 +2,7 @@
 // draws, and the total stays within its 16 bits.
 #include <gtest/gtest.h>
 
-#include "krf/krf_load_screen.h"
+#include "krf/graphics/krf_load_screen.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The object tree and the class-factory registry.
 #include <gtest/gtest.h>
 
-#include "krf/krf_class_registry.h"
-#include "krf/krf_object.h"
+#include "krf/core/krf_class_registry.h"
+#include "krf/core/krf_object.h"
 
 namespace {
 

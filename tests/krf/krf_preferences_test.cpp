@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "host/bytes.h"
-#include "krf/krf_application.h"
-#include "krf/krf_preferences.h"
-#include "krf/krf_stream.h"
+#include "krf/core/krf_application.h"
+#include "krf/services/krf_preferences.h"
+#include "krf/core/krf_stream.h"
 #include "platform/storage/kr_checksum.h"
 #include "platform/kr_db_test_folders.h"
 #include "platform/storage/kr_preferences.h"

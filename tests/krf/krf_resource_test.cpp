@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "host/headless/headless_backend.h"
-#include "krf/krf_application.h"
+#include "krf/core/krf_application.h"
 #include "platform/graphics/kr_blob.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/graphics/kr_plane.h"

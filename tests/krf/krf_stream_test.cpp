@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/bytes.h"
-#include "krf/krf_stream.h"
+#include "krf/core/krf_stream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "krf/krf_text.h"
+#include "krf/core/krf_text.h"
 #include "platform/shell/kr_device.h"
 
 TEST(KrfText, LengthCopyAndAppendStayInTheirBuffers) {

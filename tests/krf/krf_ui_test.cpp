@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/headless/headless_backend.h"
-#include "krf/krf_application.h"
+#include "krf/core/krf_application.h"
 #include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_device.h"
 #include "platform/shell/kr_startup.h"

@@ -1,0 +1,83 @@
+// The user-interface object: owns the form handler and turns the raw key,
+// character and input-method messages of the window into form input. Esc
+// and F4 close the program; F6 and F7 raise and lower the wave volume.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/kr_types.h"
+#include "krf/core/krf_object.h"
+
+class CKRFFormHandler;
+struct KRFWindowMessage;
+
+namespace krui {
+constexpr uint32_t kMsgKeyDown = 256;
+constexpr uint32_t kMsgKeyUp = 257;
+constexpr uint32_t kMsgChar = 258;
+constexpr uint32_t kMsgEndComposition = 270;
+constexpr uint32_t kMsgComposition = 271;
+constexpr uint32_t kCompositionString = 8;  // flag of a composition message's second parameter
+
+constexpr uint16_t kKeyEnter = 13;
+constexpr uint16_t kKeyEscape = 27;
+constexpr uint16_t kKeyF1 = 112;
+constexpr uint16_t kKeyF2 = 113;
+constexpr uint16_t kKeyF4 = 115;
+constexpr uint16_t kKeyF6 = 117;
+constexpr uint16_t kKeyF7 = 118;
+constexpr uint16_t kKeyAction = 134;
+constexpr uint32_t kVolumeStep = 16384;
+constexpr uint32_t kTextCapacity = 100;  // characters of the input-method buffer, terminator included
+}  // namespace krui
+
+class CKRFUI : public CKRFObject {
+ public:
+  explicit CKRFUI(CKRFObject* parent);
+  ~CKRFUI() override;
+  CKRFUI(const CKRFUI&) = delete;
+  CKRFUI& operator=(const CKRFUI&) = delete;
+
+  // Makes the form handler: -9 (reported) without memory.
+  virtual KRStatus init();
+  // Every form marked closing, then the form handler deleted.
+  virtual void shutdown();
+  virtual void processClosedForms();
+  virtual void drawForms();
+  // Key, character and input-method messages; 1 handled, 2 not.
+  virtual int handleSystemEvent(KRFWindowMessage* message);
+  virtual int handlePen(uint32_t kind, int16_t x, int16_t y);
+  virtual int handleKey(uint16_t key, uint16_t modifiers, int navigation);
+  virtual void setActiveAll(int active);
+
+  CKRFFormHandler* formHandler() const { return forms_; }
+  bool enterPressed() const { return enterPressed_ != 0; }
+  bool softKeyPressed() const { return softKeyPressed_ != 0; }
+  bool composing() const { return composing_ != 0; }
+  const char16_t* compositionText() const { return text_; }
+  uint16_t deviceType() const { return deviceType_; }
+
+ protected:
+  // A new form handler (null without memory).
+  virtual CKRFFormHandler* createFormHandler();
+  // The input method's current composition string; false when there is none.
+  // This desktop has no input method.
+  virtual bool getCompositionString(std::u16string& text);
+
+ private:
+  int keyDown(uint16_t key);
+  int keyUp(uint16_t key);
+  int character(uint16_t ch);
+  void stepVolume(bool up);
+  int toTopForm(uint16_t key, int navigation);
+  bool isPocketPC() const { return (deviceType_ >> 8) == 3; }
+  bool isSmartPhone() const { return (deviceType_ >> 8) == 4; }
+
+  uint8_t enterPressed_ = 0;
+  uint8_t softKeyPressed_ = 0;
+  uint16_t deviceType_ = 0;
+  char16_t text_[krui::kTextCapacity] = {};
+  uint8_t composing_ = 0;
+  CKRFFormHandler* forms_ = nullptr;
+};
