@@ -69,6 +69,16 @@ std::vector<uint8_t> sampleImage(const std::string& name = "Sample") {
                         {KRFourCC("tSTR"), 2, {}}});
 }
 
+// Every name the folder search reports, from a restart to its end.
+std::vector<std::u16string> allFound(CKRResourceDatabaseWin32& db) {
+  std::vector<std::u16string> found;
+  std::u16string name;
+  for (KRStatus st = db.core().findDatabase(kCreator, kQRES, true, name); st == 0;
+       st = db.core().findDatabase(kCreator, kQRES, false, name))
+    found.push_back(name);
+  return found;
+}
+
 }  // namespace
 
 // --- The file format ---
@@ -481,13 +491,9 @@ TEST(KRDatabaseSearch, FindDatabaseReportsEveryFolderInOrder) {
   std::filesystem::create_directories(install + "/folder.pdb");
 
   CKRResourceDatabaseWin32 db;
-  std::vector<std::u16string> found;
-  std::u16string name;
-  for (KRStatus st = db.core().findDatabase(kCreator, kQRES, true, name); st == 0;
-       st = db.core().findDatabase(kCreator, kQRES, false, name))
-    found.push_back(name);
-  EXPECT_EQ(found, (std::vector<std::u16string>{u"Twice", u"Twice", u"Zero", u"Nine", u"Here"}));
+  EXPECT_EQ(allFound(db), (std::vector<std::u16string>{u"Twice", u"Twice", u"Zero", u"Nine", u"Here"}));
   // After the end the search starts over.
+  std::u16string name;
   ASSERT_EQ(db.core().findDatabase(kCreator, kQRES, false, name), 0);
   EXPECT_EQ(name, u"Twice");
 
@@ -511,11 +517,7 @@ TEST(KRDatabaseSearch, RestartInTheMiddleStartsAgainAtTheFirstFolder) {
   EXPECT_EQ(name, u"First");
   ASSERT_EQ(db.core().findDatabase(kCreator, kQRES, false, name), 0);
   EXPECT_EQ(name, u"Second");
-  std::vector<std::u16string> found;
-  for (KRStatus st = db.core().findDatabase(kCreator, kQRES, true, name); st == 0;
-       st = db.core().findDatabase(kCreator, kQRES, false, name))
-    found.push_back(name);
-  EXPECT_EQ(found, (std::vector<std::u16string>{u"First", u"Second", u"Third"}));
+  EXPECT_EQ(allFound(db), (std::vector<std::u16string>{u"First", u"Second", u"Third"}));
 }
 
 TEST(KRDatabaseSearch, EveryNameFoundLeadsBackToItsFile) {
@@ -526,11 +528,7 @@ TEST(KRDatabaseSearch, EveryNameFoundLeadsBackToItsFile) {
   for (const char* bad : {"Caf\xE9", "a\xC0\xAF" "b", "x\xED\xA0\x80"})
     writeBytes(save + "/" + bad + ".pdb", sampleImage("Bad"));
   CKRResourceDatabaseWin32 db;
-  std::vector<std::u16string> found;
-  std::u16string name;
-  for (KRStatus st = db.core().findDatabase(kCreator, kQRES, true, name); st == 0;
-       st = db.core().findDatabase(kCreator, kQRES, false, name))
-    found.push_back(name);
+  std::vector<std::u16string> found = allFound(db);
   EXPECT_EQ(found, std::vector<std::u16string>{u"Caf\u00E9"});
   EXPECT_EQ(db.open(found[0], kCreator, kQRES, false, true), 0);
 }
