@@ -1,10 +1,10 @@
 // The database reader over arbitrary bytes: the layout parser from memory
 // for both kinds, then both database classes in full and lazy mode from a
-// file holding the bytes.
+// file holding the bytes (in memory: nothing is written to disk).
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,14 +12,33 @@
 
 namespace {
 
-const std::string& scratchPath() {
-  static const std::string path = [] {
-    char tmpl[] = "/tmp/fuzz-database-XXXXXX";
-    int fd = ::mkstemp(tmpl);
-    if (fd >= 0) ::close(fd);
-    return std::string(tmpl);
+// The file the database classes read: an anonymous file in memory, reached
+// by its /proc path, so that no run leaves a file behind.
+struct Scratch {
+  int fd = -1;
+  std::string path;
+};
+
+const Scratch& scratch() {
+  static const Scratch s = [] {
+    Scratch made;
+    made.fd = ::memfd_create("fuzz-database", MFD_CLOEXEC);
+    if (made.fd >= 0) made.path = "/proc/self/fd/" + std::to_string(made.fd);
+    return made;
   }();
-  return path;
+  return s;
+}
+
+bool fillScratch(const uint8_t* data, size_t size) {
+  const Scratch& s = scratch();
+  if (s.fd < 0 || ::ftruncate(s.fd, 0) != 0) return false;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pwrite(s.fd, data + done, size - done, off_t(done));
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
 }
 
 void exerciseResources(const std::string& path, bool lazy) {
@@ -68,13 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  const std::string& path = scratchPath();
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  } else {
-    return 0;
-  }
+  if (!fillScratch(data, size)) return 0;
+  const std::string& path = scratch().path;
   for (bool lazy : {false, true}) {
     exerciseResources(path, lazy);
     exerciseRecords(path, lazy);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "game/app_exe_resources.h"
 #include "host/bytes.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/graphics/kr_plane.h"
@@ -80,6 +81,7 @@ void CAppApplication::reportError(const char* sourceFile, int line, KRStatus sta
 }
 
 int AppFillStartupConfig(KRStartupRecord* record) {
+  AppRegisterExeStrings();
   record->creatorCode = KRFourCC("KRZP");
   record->titleStringId = 7420;
   record->classNameStringId = 7421;

@@ -32,26 +32,26 @@ std::string envOr(const char* name, const std::string& fallback) {
 
 std::string homeFolder() { return envOr("HOME", "."); }
 
-std::string trim(const std::string& s) {
+std::string_view trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
+  if (b == std::string_view::npos) return {};
   size_t e = s.find_last_not_of(" \t\r\n");
   return s.substr(b, e - b + 1);
 }
 
+// A folders.ini larger than this is not one.
+constexpr size_t kMaxIniSize = 64 * 1024;
+
 std::optional<std::string> iniValue(const std::string& name) {
   std::string path = envOr("XDG_CONFIG_HOME", homeFolder() + "/.config") + "/vantelo/folders.ini";
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string line;
-  while (std::getline(in, line)) {
-    line = trim(line);
-    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    if (trim(line.substr(0, eq)) == name) return trim(line.substr(eq + 1));
-  }
-  return std::nullopt;
+  std::string text(kMaxIniSize + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  size_t got = size_t(in.gcount());
+  if (got > kMaxIniSize) return std::nullopt;
+  text.resize(got);
+  return folderSettingFromIni(text, name);
 }
 
 // The data folder beside the program when there is one, else the one the
@@ -99,6 +99,24 @@ bool Backend::popPosted(Message& out) {
   out = posted_.front();
   posted_.pop_front();
   return true;
+}
+
+std::optional<std::string> folderSettingFromIni(std::string_view text, std::string_view name) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = trim(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos || trim(line.substr(0, eq)) != name) continue;
+    std::string_view value = trim(line.substr(eq + 1));
+    // A NUL would cut the path short wherever it is used.
+    if (value.find('\0') != std::string_view::npos) continue;
+    return std::string(value);
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> registryValue(const std::string& name) {
@@ -204,41 +222,50 @@ std::string toUtf8(const std::u16string& s) {
 }
 
 std::u16string fromUtf8(const std::string& s) {
+  // Well-formed sequences only (the table of the Unicode standard, 3.9):
+  // surrogates, overlong forms and values past U+10FFFF never decode. Each
+  // ill-formed piece (the longest start of a valid sequence, or one byte)
+  // becomes one U+FFFD.
   std::u16string out;
+  out.reserve(s.size());
+  const size_t size = s.size();
   size_t i = 0;
-  while (i < s.size()) {
+  while (i < size) {
     uint8_t b = uint8_t(s[i]);
-    uint32_t c;
-    size_t n;
     if (b < 0x80) {
-      c = b;
-      n = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F;
-      n = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F;
-      n = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07;
-      n = 4;
-    } else {
-      out += u'\xFFFD';
+      out += char16_t(b);
       ++i;
       continue;
     }
-    if (i + n > s.size()) {
-      out += u'\xFFFD';
-      break;
+    size_t length;
+    uint32_t c;
+    uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+      c = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      c = b & 0x0Fu;
+      if (b == 0xE0) low = 0xA0;   // below: overlong
+      if (b == 0xED) high = 0x9F;  // above: surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      c = b & 0x07u;
+      if (b == 0xF0) low = 0x90;   // below: overlong
+      if (b == 0xF4) high = 0x8F;  // above: past U+10FFFF
+    } else {
+      out += u'\xFFFD';  // a continuation byte, C0, C1 or F5..FF
+      ++i;
+      continue;
     }
-    bool bad = false;
-    for (size_t k = 1; k < n; ++k) {
+    size_t k = 1;
+    for (; k < length && i + k < size; ++k) {
       uint8_t cb = uint8_t(s[i + k]);
-      if ((cb & 0xC0) != 0x80) bad = true;
-      c = (c << 6) | (cb & 0x3F);
+      if (cb < (k == 1 ? low : 0x80) || cb > (k == 1 ? high : 0xBF)) break;
+      c = (c << 6) | (cb & 0x3Fu);
     }
-    i += bad ? 1 : n;
-    if (bad || c > 0x10FFFF) {
+    i += k;
+    if (k < length) {
       out += u'\xFFFD';
     } else if (c >= 0x10000) {
       c -= 0x10000;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/host_audio.h"
 #include "host/host_font.h"
@@ -113,6 +114,11 @@ std::unique_ptr<Backend> makeSdlBackend();
 // "SaveDir" have defaults (the data folder built with the program, and
 // $XDG_DATA_HOME/vantelo); other names have none.
 std::optional<std::string> registryValue(const std::string& name);
+// The value of `name` in the text of a folders.ini: the first line
+// "name=value" (blanks around both trimmed; lines starting with '#', ';' or
+// '[' and lines without '=' passed over); none when absent or when the value
+// holds a NUL.
+std::optional<std::string> folderSettingFromIni(std::string_view text, std::string_view name);
 
 // The Windows language id for a POSIX locale name such as "fr_FR.UTF-8";
 // English (United States) for names it does not know.
@@ -139,7 +145,11 @@ class InstanceLock {
 // Makes a folder and every missing folder above it; true when it exists.
 bool makeFolders(const std::string& path);
 
-// UTF-8 and UTF-16 conversions for texts that cross into the host.
+// UTF-8 and UTF-16 conversions for texts that cross into the host. The
+// decoder takes well-formed UTF-8 only: each ill-formed piece (surrogates,
+// overlong forms, values past U+10FFFF, cut-off sequences) becomes U+FFFD,
+// so toUtf8(fromUtf8(s)) == s exactly when s is valid. Lone surrogates
+// encode as U+FFFD.
 std::string toUtf8(const std::u16string& s);
 std::u16string fromUtf8(const std::string& s);
 

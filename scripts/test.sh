@@ -22,9 +22,14 @@ echo "== fuzzers"
 CC=clang CXX=clang++ cmake -G Ninja -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVANTELO_FUZZ=ON -DVANTELO_BENCH=OFF
 cmake --build build/fuzz -j "$jobs" --target fuzzers
-seconds=${VANTELO_FUZZ_SECONDS:-20}
 shopt -s nullglob
-for src in fuzz/*.cpp; do
+fuzzers=(fuzz/*.cpp)
+# Each fuzzer runs 20 s, less when there are so many that the stage would
+# pass its budget (7 minutes of running).
+budget=${VANTELO_FUZZ_BUDGET:-420}
+share=$(( budget / (${#fuzzers[@]} > 0 ? ${#fuzzers[@]} : 1) ))
+seconds=${VANTELO_FUZZ_SECONDS:-$(( share < 20 ? share : 20 ))}
+for src in "${fuzzers[@]}"; do
   name=$(basename "$src" .cpp)
   corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"

@@ -41,23 +41,45 @@ uint64_t CKRFDatabase::getU64(const uint8_t* b, uint32_t o) { return core_ ? cor
 
 // ---------------------------------------------------------------------------
 
-CKRFRsrcDatabase::CKRFRsrcDatabase() : db_(KRNewResourceDatabase()) {
+template <class Platform>
+CKRFDatabaseOf<Platform>::CKRFDatabaseOf(Platform* db) : db_(db) {
   if (db_) core_ = &db_->core();
 }
-CKRFRsrcDatabase::~CKRFRsrcDatabase() { delete db_; }
-
-KRStatus CKRFRsrcDatabase::findDatabase(uint32_t creator, uint32_t type, bool restart, std::u16string& name) {
+template <class Platform>
+CKRFDatabaseOf<Platform>::~CKRFDatabaseOf() {
+  delete db_;
+}
+template <class Platform>
+KRStatus CKRFDatabaseOf<Platform>::findDatabase(uint32_t creator, uint32_t type, bool restart, std::u16string& name) {
   return db_ ? db_->core().findDatabase(creator, type, restart, name) : kKRErrGeneral;
 }
-KRStatus CKRFRsrcDatabase::create(const std::u16string& name, uint32_t creator, uint32_t type) {
+template <class Platform>
+KRStatus CKRFDatabaseOf<Platform>::create(const std::u16string& name, uint32_t creator, uint32_t type) {
   return db_ ? db_->create(name, creator, type) : kKRErrGeneral;
 }
+template <class Platform>
+KRStatus CKRFDatabaseOf<Platform>::save() {
+  return db_ ? db_->save() : kKRErrGeneral;
+}
+template <class Platform>
+KRStatus CKRFDatabaseOf<Platform>::close() {
+  return db_ ? db_->close() : kKRErrGeneral;
+}
+template <class Platform>
+KRStatus CKRFDatabaseOf<Platform>::deleteDatabase() {
+  return db_ ? db_->remove() : kKRErrGeneral;
+}
+
+template class CKRFDatabaseOf<CKRResourceDatabaseWin32>;
+template class CKRFDatabaseOf<CKRRecordDatabaseWin32>;
+
+// ---------------------------------------------------------------------------
+
+CKRFRsrcDatabase::CKRFRsrcDatabase() : CKRFDatabaseOf(KRNewResourceDatabase()) {}
+
 KRStatus CKRFRsrcDatabase::open(const std::u16string& name, uint32_t creator, uint32_t type, bool anyName) {
   return db_ ? db_->open(name, creator, type, false, anyName) : kKRErrGeneral;
 }
-KRStatus CKRFRsrcDatabase::save() { return db_ ? db_->save() : kKRErrGeneral; }
-KRStatus CKRFRsrcDatabase::close() { return db_ ? db_->close() : kKRErrGeneral; }
-KRStatus CKRFRsrcDatabase::deleteDatabase() { return db_ ? db_->remove() : kKRErrGeneral; }
 KRStatus CKRFRsrcDatabase::addResource(uint32_t type, uint16_t id, uint32_t size, const void* data) {
   return db_ ? db_->addResource(type, id, size, data) : kKRErrGeneral;
 }
@@ -82,44 +104,36 @@ KRStatus CKRFRsrcDatabase::releaseResource(uint32_t type, uint16_t id) {
 uint8_t CKRFRsrcDatabase::get8(const uint8_t* data, uint32_t offset) { return getByte(data, offset); }
 uint16_t CKRFRsrcDatabase::get16(const uint8_t* data, uint32_t offset) { return getU16(data, offset); }
 uint32_t CKRFRsrcDatabase::get32(const uint8_t* data, uint32_t offset) { return getU32(data, offset); }
-KRStatus CKRFRsrcDatabase::put8(const uint8_t* data, uint32_t offset, uint8_t value) {
-  if (!db_ || !data) return kKRErrGeneral;
-  putByte(const_cast<uint8_t*>(data), offset, value);
-  db_->markChanged();
+
+namespace {
+// A stream's write into resource data in place, which the database must
+// learn of so that its close writes the file.
+template <class Put>
+KRStatus putInPlace(CKRResourceDatabaseWin32* db, const uint8_t* data, Put put) {
+  if (!db || !data) return kKRErrGeneral;
+  put(const_cast<uint8_t*>(data));
+  db->markChanged();
   return kKROk;
+}
+}  // namespace
+
+KRStatus CKRFRsrcDatabase::put8(const uint8_t* data, uint32_t offset, uint8_t value) {
+  return putInPlace(db_, data, [&](uint8_t* d) { putByte(d, offset, value); });
 }
 KRStatus CKRFRsrcDatabase::put16(const uint8_t* data, uint32_t offset, uint16_t value) {
-  if (!db_ || !data) return kKRErrGeneral;
-  putU16(const_cast<uint8_t*>(data), offset, value);
-  db_->markChanged();
-  return kKROk;
+  return putInPlace(db_, data, [&](uint8_t* d) { putU16(d, offset, value); });
 }
 KRStatus CKRFRsrcDatabase::put32(const uint8_t* data, uint32_t offset, uint32_t value) {
-  if (!db_ || !data) return kKRErrGeneral;
-  putU32(const_cast<uint8_t*>(data), offset, value);
-  db_->markChanged();
-  return kKROk;
+  return putInPlace(db_, data, [&](uint8_t* d) { putU32(d, offset, value); });
 }
 
 // ---------------------------------------------------------------------------
 
-CKRFRecDatabase::CKRFRecDatabase() : db_(KRNewRecordDatabase()) {
-  if (db_) core_ = &db_->core();
-}
-CKRFRecDatabase::~CKRFRecDatabase() { delete db_; }
+CKRFRecDatabase::CKRFRecDatabase() : CKRFDatabaseOf(KRNewRecordDatabase()) {}
 
-KRStatus CKRFRecDatabase::findDatabase(uint32_t creator, uint32_t type, bool restart, std::u16string& name) {
-  return db_ ? db_->core().findDatabase(creator, type, restart, name) : kKRErrGeneral;
-}
-KRStatus CKRFRecDatabase::create(const std::u16string& name, uint32_t creator, uint32_t type) {
-  return db_ ? db_->create(name, creator, type) : kKRErrGeneral;
-}
 KRStatus CKRFRecDatabase::open(const std::u16string& name, uint32_t creator, uint32_t type, bool anyName) {
   return db_ ? db_->open(name, creator, type, anyName) : kKRErrGeneral;
 }
-KRStatus CKRFRecDatabase::save() { return db_ ? db_->save() : kKRErrGeneral; }
-KRStatus CKRFRecDatabase::close() { return db_ ? db_->close() : kKRErrGeneral; }
-KRStatus CKRFRecDatabase::deleteDatabase() { return db_ ? db_->remove() : kKRErrGeneral; }
 uint32_t CKRFRecDatabase::getRecordCount() { return db_ ? db_->getRecordCount() : 0; }
 uint8_t* CKRFRecDatabase::getRecord(uint32_t n) { return db_ ? db_->getRecord(n) : nullptr; }
 uint32_t CKRFRecDatabase::getRecordSize(uint32_t n) { return db_ ? db_->getRecordSize(n) : 0; }

@@ -40,21 +40,38 @@ class CKRFDatabase {
   CKRCoreDatabase* core_ = nullptr;
 };
 
-class CKRFRsrcDatabase : public CKRFDatabase, public KRStreamDatabase {
+// What both wrappers share: the owned platform database (made by the
+// platform's factory; null when memory is short, and then every operation
+// answers -1 or nothing) and the operations named alike on both kinds.
+template <class Platform>
+class CKRFDatabaseOf : public CKRFDatabase {
  public:
-  CKRFRsrcDatabase();
-  ~CKRFRsrcDatabase() override;
-  CKRFRsrcDatabase(const CKRFRsrcDatabase&) = delete;
-  CKRFRsrcDatabase& operator=(const CKRFRsrcDatabase&) = delete;
+  ~CKRFDatabaseOf() override;
+  CKRFDatabaseOf(const CKRFDatabaseOf&) = delete;
+  CKRFDatabaseOf& operator=(const CKRFDatabaseOf&) = delete;
 
-  // -1 when the platform database could not be made (out of memory).
   KRStatus findDatabase(uint32_t creator, uint32_t type, bool restart, std::u16string& name);
   KRStatus create(const std::u16string& name, uint32_t creator, uint32_t type);
-  // Reads all the data at once.
-  KRStatus open(const std::u16string& name, uint32_t creator, uint32_t type, bool anyName);
   KRStatus save();
   KRStatus close();
   KRStatus deleteDatabase();
+
+  Platform* platform() const { return db_; }
+
+ protected:
+  explicit CKRFDatabaseOf(Platform* db);
+  Platform* db_;
+};
+
+extern template class CKRFDatabaseOf<CKRResourceDatabaseWin32>;
+extern template class CKRFDatabaseOf<CKRRecordDatabaseWin32>;
+
+class CKRFRsrcDatabase : public CKRFDatabaseOf<CKRResourceDatabaseWin32>, public KRStreamDatabase {
+ public:
+  CKRFRsrcDatabase();
+
+  // Reads all the data at once.
+  KRStatus open(const std::u16string& name, uint32_t creator, uint32_t type, bool anyName);
   KRStatus addResource(uint32_t type, uint16_t id, uint32_t size, const void* data);
   KRStatus resizeResource(uint32_t type, uint16_t id, uint32_t size);
   KRStatus removeResource(uint32_t type, uint16_t id);
@@ -71,34 +88,16 @@ class CKRFRsrcDatabase : public CKRFDatabase, public KRStreamDatabase {
   KRStatus put8(const uint8_t* data, uint32_t offset, uint8_t value) override;
   KRStatus put16(const uint8_t* data, uint32_t offset, uint16_t value) override;
   KRStatus put32(const uint8_t* data, uint32_t offset, uint32_t value) override;
-
-  CKRResourceDatabaseWin32* platform() const { return db_; }
-
- private:
-  CKRResourceDatabaseWin32* db_;
 };
 
-class CKRFRecDatabase : public CKRFDatabase {
+class CKRFRecDatabase : public CKRFDatabaseOf<CKRRecordDatabaseWin32> {
  public:
   CKRFRecDatabase();
-  ~CKRFRecDatabase() override;
-  CKRFRecDatabase(const CKRFRecDatabase&) = delete;
-  CKRFRecDatabase& operator=(const CKRFRecDatabase&) = delete;
 
-  KRStatus findDatabase(uint32_t creator, uint32_t type, bool restart, std::u16string& name);
-  KRStatus create(const std::u16string& name, uint32_t creator, uint32_t type);
   KRStatus open(const std::u16string& name, uint32_t creator, uint32_t type, bool anyName);
-  KRStatus save();
-  KRStatus close();
-  KRStatus deleteDatabase();
   uint32_t getRecordCount();
   uint8_t* getRecord(uint32_t n);
   uint32_t getRecordSize(uint32_t n);
   uint8_t* appendRecord(uint32_t size, uint32_t* index);
   KRStatus releaseRecord(uint32_t n);
-
-  CKRRecordDatabaseWin32* platform() const { return db_; }
-
- private:
-  CKRRecordDatabaseWin32* db_;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -126,6 +127,7 @@ struct DatabaseState {
   bool isOpen = false;
   bool lazy = false;
   bool changed = false;
+  int writeError = 0;  // errno of the last write that failed, 0 after one that worked
   std::string path;
   KRDatabaseHeader header;
   std::vector<Entry> entries;
@@ -134,6 +136,7 @@ struct DatabaseState {
     isOpen = false;
     lazy = false;
     changed = false;
+    writeError = 0;
     path.clear();
     header = KRDatabaseHeader{};
     entries.clear();
@@ -230,8 +233,13 @@ struct DatabaseState {
       data.push_back(e.data.get());
     }
     std::vector<uint8_t> image = krdb::buildImage(resources, header, list, data);
-    if (image.empty()) return kKRErrGeneral;
-    if (krdb::writeFileReplacing(path, image.data(), image.size()) != kKROk) return kKRErrGeneral;
+    if (image.empty()) {
+      writeError = EFBIG;
+      return kKRErrGeneral;
+    }
+    // On failure everything stays in memory, still marked changed, for the
+    // next save to try again.
+    if (krdb::writeFileReplacing(path, image.data(), image.size(), &writeError) != kKROk) return kKRErrGeneral;
     // The file now holds exactly what is in memory.
     uint32_t offset = krdb::firstDataOffset(resources, uint32_t(entries.size()));
     for (Entry& e : entries) {
@@ -251,12 +259,13 @@ struct DatabaseState {
     return write();
   }
 
+  // A write that fails leaves the database open with its data, so that a
+  // later save or close can try again.
   KRStatus close() {
     if (!isOpen) return kKRErrGeneral;
-    KRStatus st = kKROk;
-    if (!lazy && contentChanged()) st = write();
+    if (!lazy && contentChanged() && write() != kKROk) return kKRErrGeneral;
     reset();
-    return st;
+    return kKROk;
   }
 
   KRStatus remove() {
@@ -311,14 +320,15 @@ struct DatabaseState {
     return krdb::writeFileReplacing(p, image.data(), image.size());
   }
 
+  // In SaveDir; the current folder only when SaveDir has no setting. A
+  // SaveDir that cannot be made or written is a failure: the file must not
+  // land in whatever folder the program was started from.
   static KRStatus create(const std::u16string& name, uint32_t creator, uint32_t type, bool resourceKind) {
+    std::string dir;
+    int folder = folderPath(krdb::kFolderSaveDir, dir) ? krdb::kFolderSaveDir : krdb::kFolderCurrent;
     std::string p;
-    if (!CKRCoreDatabaseWin32::buildPath(p, name, true, krdb::kFolderSaveDir, true) ||
-        createAt(p, name, creator, type, resourceKind) != kKROk) {
-      if (!CKRCoreDatabaseWin32::buildPath(p, name, true, krdb::kFolderCurrent, false)) return kKRErrGeneral;
-      return createAt(p, name, creator, type, resourceKind);
-    }
-    return kKROk;
+    if (!CKRCoreDatabaseWin32::buildPath(p, name, true, folder, folder == krdb::kFolderSaveDir)) return kKRErrGeneral;
+    return createAt(p, name, creator, type, resourceKind);
   }
 
   Entry* find(uint32_t type, uint16_t id) {
@@ -415,8 +425,12 @@ KRStatus CKRCoreDatabaseWin32::findDatabase(uint32_t creator, uint32_t type, boo
     if (krdb::readFileHeader(dir + "/" + fileName, h) != kKROk) continue;
     if (h.creator != creator || h.type != type) continue;
     // The whole file name: a name cut to the header's 31 characters would
-    // not find its file again.
-    name = host::fromUtf8(fileName.substr(0, fileName.size() - 4));
+    // not find its file again. A file name that is not valid UTF-8 has no
+    // name that leads back to it, so it is passed over.
+    std::string stem = fileName.substr(0, fileName.size() - 4);
+    std::u16string wide = host::fromUtf8(stem);
+    if (host::toUtf8(wide) != stem) continue;
+    name = std::move(wide);
     return kKROk;
   }
   return kKRErrGeneral;
@@ -600,6 +614,7 @@ KRStatus CKRResourceDatabaseWin32::unloadAll() {
 bool CKRResourceDatabaseWin32::isOpen() const { return impl_->isOpen; }
 bool CKRResourceDatabaseWin32::isLazy() const { return impl_->lazy; }
 bool CKRResourceDatabaseWin32::isChanged() const { return impl_->isOpen && impl_->contentChanged(); }
+int CKRResourceDatabaseWin32::lastWriteError() const { return impl_->writeError; }
 void CKRResourceDatabaseWin32::markChanged() { impl_->changed = true; }
 const std::string& CKRResourceDatabaseWin32::path() const { return impl_->path; }
 const KRDatabaseHeader& CKRResourceDatabaseWin32::header() const { return impl_->header; }
@@ -679,6 +694,7 @@ KRStatus CKRRecordDatabaseWin32::releaseRecord(uint32_t) { return kKROk; }
 bool CKRRecordDatabaseWin32::isOpen() const { return impl_->isOpen; }
 bool CKRRecordDatabaseWin32::isLazy() const { return impl_->lazy; }
 bool CKRRecordDatabaseWin32::isChanged() const { return impl_->isOpen && impl_->contentChanged(); }
+int CKRRecordDatabaseWin32::lastWriteError() const { return impl_->writeError; }
 void CKRRecordDatabaseWin32::markChanged() { impl_->changed = true; }
 const std::string& CKRRecordDatabaseWin32::path() const { return impl_->path; }
 const KRDatabaseHeader& CKRRecordDatabaseWin32::header() const { return impl_->header; }

@@ -100,18 +100,6 @@ struct KRDatabaseEntry {
   uint32_t size = 0;
 };
 
-// The 10-byte resource entry and the 8-byte record entry.
-struct KRResourceEntry {
-  uint32_t type;
-  uint16_t id;
-  uint32_t offset;
-};
-struct KRRecordEntry {
-  uint32_t offset;
-  uint8_t attributes;
-  uint32_t uniqueId;  // 24 bits; written as 0, ignored on reading
-};
-
 namespace krdb {
 // Reads the header; -1 when the data is shorter than the header or the name
 // has no terminator within its 32 bytes.
@@ -149,9 +137,11 @@ std::vector<uint8_t> buildImage(bool resources, const KRDatabaseHeader& header,
                                 const std::vector<const uint8_t*>& data);
 
 // Replaces a file with new contents through a temporary file in the same
-// folder, flushed, then renamed over it. On failure the old file stays as it
-// was. 0 or -1.
-KRStatus writeFileReplacing(const std::string& path, const uint8_t* data, size_t size);
+// folder ("." + name + "." + six characters), flushed, renamed over it, and
+// the folder synced. Temporary files that an earlier rewrite of the same
+// file left behind (killed half-way) are removed first. On failure the old
+// file stays as it was and `error`, when given, gets the errno. 0 or -1.
+KRStatus writeFileReplacing(const std::string& path, const uint8_t* data, size_t size, int* error = nullptr);
 
 // Reads a whole file; -1 when it cannot be read.
 KRStatus readWholeFile(const std::string& path, std::vector<uint8_t>& out);
@@ -231,8 +221,6 @@ class CKRCoreDatabaseWin32 : public CKRCoreDatabase {
   // The next file ending in ".pdb" (any case) in the search; false when no
   // folder has more. `folder` tells which folder it came from.
   bool nextFile(bool restart, int& folder, std::string& fileName);
-  // The folder of the search in progress, -1 before the first call.
-  int16_t searchFolder() const { return folder_; }
 
  private:
   void endSearch();
@@ -249,18 +237,22 @@ class CKRResourceDatabase {
  public:
   virtual ~CKRResourceDatabase() = default;
 
-  // Writes a new empty file (in SaveDir, made when missing, else the current
-  // folder), replacing one of the same name; the database stays closed.
+  // Writes a new empty file in SaveDir (made when missing; the current
+  // folder only when SaveDir has no setting), replacing one of the same
+  // name; the database stays closed. -1 when it cannot be written there.
   virtual KRStatus create(const std::u16string& name, uint32_t creator, uint32_t type) = 0;
   // Finds the file over the folders and reads it: every entry's data at once,
   // or with `lazy` each when first asked for. Without `anyName` the stored
   // name must equal `name` ignoring case. 0, -1 (damaged file) or -12 (none
   // found, or already open).
   virtual KRStatus open(const std::u16string& name, uint32_t creator, uint32_t type, bool lazy, bool anyName) = 0;
-  // Rewrites the file when anything changed; -1 when not open or lazy.
+  // Rewrites the file when anything changed; -1 when not open or lazy, or
+  // when the file cannot be written: the old file then stays as it was and
+  // the data stays in memory, still changed, for the next save.
   virtual KRStatus save() = 0;
   // Writes the file back when it changed (never in lazy mode) and forgets
-  // everything; -1 when not open.
+  // everything; -1 when not open, or when the write fails, which leaves the
+  // database open as a failed save does.
   virtual KRStatus close() = 0;
   // Deletes the file of the open database and forgets it; -1 when the file
   // could not be deleted; 0 for a closed database.
@@ -329,6 +321,8 @@ class CKRResourceDatabaseWin32 : public CKRResourceDatabase {
   bool isChanged() const;
   // Tells the database that a caller changed data in place.
   void markChanged();
+  // The errno of the last write that failed; 0 after one that worked.
+  int lastWriteError() const;
   const std::string& path() const;
   const KRDatabaseHeader& header() const;
   // The header's name widened (Windows-1252).
@@ -397,6 +391,7 @@ class CKRRecordDatabaseWin32 : public CKRRecordDatabase {
   bool isLazy() const;
   bool isChanged() const;
   void markChanged();
+  int lastWriteError() const;
   const std::string& path() const;
   const KRDatabaseHeader& header() const;
   std::u16string name() const;

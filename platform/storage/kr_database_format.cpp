@@ -1,5 +1,6 @@
 // The Palm database layout: header, entry lists and whole images, and the
 // file helpers every rewrite goes through.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "platform/storage/kr_database.h"
 #include "platform/storage/kr_database_internal.h"
@@ -169,36 +171,87 @@ std::vector<uint8_t> buildImage(const KRDatabaseHeader& header, const std::vecto
   return buildImage(header.isResourceDatabase(), header, entries, data);
 }
 
-KRStatus writeFileReplacing(const std::string& path, const uint8_t* data, size_t size) {
-  if (path.empty()) return kKRErrGeneral;
+namespace {
+// Whether a file name is one of the temporary files a rewrite of `base`
+// makes: "." + base + "." and the six characters mkostemp chose.
+bool isTemporaryOf(std::string_view fileName, std::string_view base) {
+  constexpr size_t kSuffix = 6;
+  if (fileName.size() != base.size() + 2 + kSuffix) return false;
+  if (fileName[0] != '.' || fileName.substr(1, base.size()) != base || fileName[base.size() + 1] != '.') return false;
+  for (char c : fileName.substr(base.size() + 2)) {
+    bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+// Removes what rewrites of `base` that were killed half-way left behind.
+void removeStaleTemporaries(const std::string& folder, const std::string& base) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (dirent* d = ::readdir(dir)) {
+    if (isTemporaryOf(d->d_name, base)) stale.emplace_back(d->d_name);
+  }
+  for (const std::string& name : stale) ::unlinkat(::dirfd(dir), name.c_str(), 0);
+  ::closedir(dir);
+}
+
+// Makes a rename in a folder durable; a file system that cannot sync a
+// folder has nothing more to do.
+void syncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+}  // namespace
+
+KRStatus writeFileReplacing(const std::string& path, const uint8_t* data, size_t size, int* error) {
+  if (error) *error = 0;
+  auto fail = [error](int err) {
+    if (error) *error = err ? err : EIO;
+    return kKRErrGeneral;
+  };
+  if (path.empty()) return fail(ENOENT);
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  removeStaleTemporaries(folder, base);
   std::string tmpl = folder + "/." + base + ".XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back(0);
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return kKRErrGeneral;
+  if (fd < 0) return fail(errno);
   // Keep the permissions of the file replaced; a new file gets the usual ones.
   struct stat st;
   mode_t mode = 0644;
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   ::fchmod(fd, mode);
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < size) {
-    ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += size_t(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false;
-  if (!ok) {
+  int err = 0;
+  if (!writeAll(fd, data, size) || ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(name.data(), path.c_str()) != 0) err = errno;
+  if (err) {
     ::unlink(name.data());
-    return kKRErrGeneral;
+    return fail(err);
   }
+  syncFolder(folder);
   return kKROk;
 }
 

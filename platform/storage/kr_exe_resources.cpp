@@ -1,16 +1,9 @@
 #include "platform/storage/kr_exe_resources.h"
 
-#include <iterator>
-
 namespace {
 
-struct ExeString {
-  uint16_t id;
-  const char16_t* text;
-};
-
-const ExeString kStrings[] = {
-    {900, u"5\nPlayer 1,10\nPlayer 2,9\nPlayer 3,8\nPlayer 4,7\nPlayer 5,6\n"},
+// The shell's start-up failure alerts (KROnError).
+const KRExeStringEntry kShellStrings[] = {
     {4005, u"ERROR|More memory required|This game requires more free memory than your handheld currently has "
            u"available. Please free some more memory and restart the game.|Exit"},
     {4006, u"ERROR|Application Error|This game suffered an internal error and must quit. If this problem persists "
@@ -23,20 +16,28 @@ const ExeString kStrings[] = {
            u"game.|Exit"},
     {4009, u"ERROR|Graphics database failed|This game failed to create or access the database it uses to store its "
            u"game graphics in. Please delete the application and re-install it.|Exit"},
-    {7420, u"Vantelo"},
-    {7421, u"Vantelo Deluxe"},
-    {7422, u"SOFTWARE\\Apps\\Vantelo Deluxe\\User"},
-    {7423, u"SOFTWARE\\Apps\\Vantelo Deluxe"},
-    {7822, u"Done"},
 };
+
+const KRExeStringEntry* gAppStrings = nullptr;
+size_t gAppStringCount = 0;
+
+const char16_t* find(const KRExeStringEntry* table, size_t count, uint16_t id) {
+  for (size_t i = 0; i < count; ++i) {
+    if (table[i].id == id) return table[i].text;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
+void KRSetExeStrings(const KRExeStringEntry* table, size_t count) {
+  gAppStrings = count ? table : nullptr;
+  gAppStringCount = table ? count : 0;
+}
+
 const char16_t* KRExeString(uint16_t id) {
-  for (const ExeString& s : kStrings) {
-    if (s.id == id) return s.text;
-  }
-  return nullptr;
+  if (const char16_t* s = find(gAppStrings, gAppStringCount, id)) return s;
+  return find(kShellStrings, sizeof kShellStrings / sizeof kShellStrings[0], id);
 }
 
 const KRExeResource* KRExeFindResource(uint32_t type, uint16_t id) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -95,6 +96,12 @@ KRStatus KROpenPreferences() {
 KRStatus KRClosePreferences() {
   if (!gDatabase) return kKRErrGeneral;
   KRStatus st = gDatabase->close();
+  if (st != kKROk) {
+    // At shutdown there is no window left for an alert; the old file stays.
+    int err = gDatabase->lastWriteError();
+    std::fprintf(stderr, "vantelo: the settings could not be saved to %s: %s\n", gDatabase->path().c_str(),
+                 err ? std::strerror(err) : "write failed");
+  }
   delete gDatabase;
   gDatabase = nullptr;
   return st;

@@ -83,6 +83,7 @@ KRFrameworkSettings& KRGetFrameworkSettings();
 // -1 when there is no database after all.
 KRStatus KROpenPreferences();
 // Shutdown: closes the database (written back only when a record changed).
+// A write that fails is reported on standard error and leaves the old file.
 KRStatus KRClosePreferences();
 // Writes the file now when a record changed.
 KRStatus KRSavePreferences();

@@ -52,9 +52,74 @@ TEST(InstanceLock, OnlyOneHolderPerFolder) {
 TEST(Utf, RoundTripsAndReplacesBadInput) {
   std::u16string text = u"Caf\u00e9 \u4e2d \U0001F600";
   EXPECT_EQ(host::fromUtf8(host::toUtf8(text)), text);
-  EXPECT_EQ(host::fromUtf8("a\xff" "b"), u"a\uFFFDb");
-  EXPECT_EQ(host::fromUtf8("\xe4\xb8"), u"\uFFFD");  // truncated sequence
   EXPECT_EQ(host::toUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+// Only well-formed UTF-8 decodes; every ill-formed piece (the longest start
+// of a valid sequence, else one byte) becomes one U+FFFD, so that a decoded
+// name encodes back to the bytes it came from or shows that it cannot.
+TEST(Utf, DecoderTakesWellFormedSequencesOnly) {
+  const std::u16string R(1, u'\uFFFD');
+  struct Case {
+    const char* what;
+    std::string in;
+    std::u16string out;
+  } cases[] = {
+      {"ASCII", "abc", u"abc"},
+      {"two bytes", "\xC3\xA9", u"\u00E9"},
+      {"three bytes", "\xE2\x82\xAC", u"\u20AC"},
+      {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"lowest of each length", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", u"\u0080\u0800\U00010000"},
+      {"highest value", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+      {"around the surrogates", "\xED\x9F\xBF\xEE\x80\x80", u"\uD7FF\uE000"},
+      {"surrogate", "\xED\xA0\x80", R + R + R},
+      {"low surrogate", "x\xED\xBF\xBFy", u"x" + R + R + R + u"y"},
+      {"overlong slash", "\xC0\xAF", R + R},
+      {"overlong two-byte NUL", "\xC1\x80", R + R},
+      {"overlong three bytes", "\xE0\x80\xAF", R + R + R},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", R + R + R + R},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+      {"lead byte past F4", "\xF5\x80\x80\x80", R + R + R + R},
+      {"five-byte form", "\xF8\x88\x80\x80\x80", R + R + R + R + R},
+      {"stray continuation", "a\x80" "b", u"a" + R + u"b"},
+      {"invalid byte", "a\xFF" "b", u"a" + R + u"b"},
+      {"cut off at the end", "\xE4\xB8", R},
+      {"cut off by ASCII", "\xE4\xB8" "A", R + u"A"},
+      {"cut off four-byte", "\xF0\x9F\x98" "\xC3\xA9", R + u"\u00E9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string got = host::fromUtf8(c.in);
+    EXPECT_EQ(got, c.out);
+    // Exactly the valid inputs come back byte for byte.
+    bool valid = got.find(u'\uFFFD') == std::u16string::npos;
+    EXPECT_EQ(host::toUtf8(got) == c.in, valid);
+  }
+}
+
+TEST(FoldersIni, LinesAndTheirValues) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<std::string> value;  // of "SaveDir"
+  } cases[] = {
+      {"plain", "SaveDir=/a\n", "/a"},
+      {"blanks and CR trimmed", "  SaveDir =  /a b \r\n", "/a b"},
+      {"first of two", "SaveDir=/1\nSaveDir=/2\n", "/1"},
+      {"no final newline", "x=1\nSaveDir=/end", "/end"},
+      {"comments and sections", "#SaveDir=/no\n;SaveDir=/no\n[SaveDir=/no]\n", std::nullopt},
+      {"other names only", "SaveDir0=/0\nSave=/s\nSaveDirX=/x\n", std::nullopt},
+      {"line without =", "SaveDir\n", std::nullopt},
+      {"empty value", "SaveDir=\n", ""},
+      {"value with '='", "SaveDir=/a=b\n", "/a=b"},
+      {"NUL in the value", "SaveDir=/a\0b\nSaveDir=/c\n"s, "/c"},
+      {"empty text", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(host::folderSettingFromIni(c.text, "SaveDir"), c.value);
+  }
 }
 
 intptr_t recordProc(KRWindow, uint32_t, uint32_t, uint32_t) { return 0; }

@@ -2,41 +2,23 @@
 // and read back at the next start through the settings database.
 #include <gtest/gtest.h>
 
+#include "host/bytes.h"
 #include "krf/services/krf_highscores.h"
 #include "platform/storage/kr_highscore.h"
 #include "platform/storage/kr_preferences.h"
-#include "platform/storage/kr_resource_source.h"
-#include "platform/shell/kr_startup.h"
-#include "tests/platform/kr_db_test_folders.h"
-#include "tests/platform/kr_resource_test_source.h"
+#include "support/highscore_fixture.h"
 
 namespace {
 
-class HighscoresTest : public ::testing::Test {
+class HighscoresTest : public kr_test::HighscoreFixture {
  protected:
   void SetUp() override {
-    folders_.use("SaveDir");
-    KRStartupRecord& rec = KRGetStartupRecord();
-    rec.titleStringId = 7420;
-    rec.creatorCode = KRFourCC("KRZP");
-    rec.highscoreVersion = 3;
-    rec.submissionStringId = 800;
-    KRGetResourceManager().clear();
-    KRGetResourceManager().addSource(new CKRResourceSourceEXE);
-    auto* texts = new kr_test::MemorySource;
-    texts->putText(900, "3\nAnna,50\nBo,40\nCy,30\n");
-    texts->putText(901, "3\nDi,500\nEd,400\nFy,300\n");
-    texts->putText(800, "6 1 1 0 0 0 0");
-    KRGetResourceManager().addSource(texts);
-    ASSERT_EQ(KROpenPreferences(), 0);
-  }
-  void TearDown() override {
-    KRClosePreferences();
-    KRGetResourceManager().clear();
-    KRGetStartupRecord() = KRStartupRecord{};
+    HighscoreFixture::SetUp();
+    texts_->putText(900, "3\nAnna,50\nBo,40\nCy,30\n");
+    texts_->putText(901, "3\nDi,500\nEd,400\nFy,300\n");
+    texts_->putText(800, "6 1 1 0 0 0 0");
   }
   static uint32_t score(const uint8_t* entry) { return le::u32(entry + krhs::kEntryOffScore); }
-  kr_test::TestFolders folders_;
 };
 
 TEST_F(HighscoresTest, TablesComeFromTheirDefaultsAndSurviveARestart) {

@@ -1,8 +1,12 @@
 #include "platform/storage/kr_database.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "kr_db_test_folders.h"
@@ -65,6 +69,16 @@ std::vector<uint8_t> sampleImage(const std::string& name = "Sample") {
                         {KRFourCC("tSTR"), 2, {}}});
 }
 
+// Every name the folder search reports, from a restart to its end.
+std::vector<std::u16string> allFound(CKRResourceDatabaseWin32& db) {
+  std::vector<std::u16string> found;
+  std::u16string name;
+  for (KRStatus st = db.core().findDatabase(kCreator, kQRES, true, name); st == 0;
+       st = db.core().findDatabase(kCreator, kQRES, false, name))
+    found.push_back(name);
+  return found;
+}
+
 }  // namespace
 
 // --- The file format ---
@@ -92,7 +106,7 @@ TEST(KRDatabaseFormat, EmptyResourceDatabaseIsExactlyHeaderAndGap) {
   EXPECT_EQ(got[77], 0);
 }
 
-TEST(KRDatabaseFormat, CreateMakesTheSaveFolderElseUsesTheCurrentFolder) {
+TEST(KRDatabaseFormat, CreateMakesTheSaveFolderAndFallsBackOnlyWithoutOne) {
   TestFolders folders;
   std::string save = folders.root() + "/deep/save/folder";
   ::setenv("VANTELO_SaveDir", save.c_str(), 1);
@@ -100,9 +114,18 @@ TEST(KRDatabaseFormat, CreateMakesTheSaveFolderElseUsesTheCurrentFolder) {
   ASSERT_EQ(db.create(u"Made", kCreator, kQRES), 0);
   EXPECT_TRUE(std::filesystem::exists(save + "/Made.pdb"));
 
-  // A save folder that cannot be made (a file stands in its way).
+  // A save folder that cannot be made (a file stands in its way) is a
+  // failure, not a file in the folder the program started from.
   writeBytes(folders.root() + "/blocker", {1});
   ::setenv("VANTELO_SaveDir", (folders.root() + "/blocker/sub").c_str(), 1);
+  EXPECT_EQ(db.create(u"Here", kCreator, kQRES), -1);
+  EXPECT_EQ(CKRRecordDatabaseWin32().create(u"Here", kCreator, kUSER), -1);
+  EXPECT_FALSE(std::filesystem::exists(folders.cwd() + "/Here.pdb"));
+
+  // Only a SaveDir without a path sends the file to the current folder.
+  ::unsetenv("VANTELO_SaveDir");
+  std::filesystem::create_directories(folders.root() + "/config/vantelo");
+  writeBytes(folders.root() + "/config/vantelo/folders.ini", bytesOf({'S', 'a', 'v', 'e', 'D', 'i', 'r', '='}));
   ASSERT_EQ(db.create(u"Here", kCreator, kQRES), 0);
   EXPECT_TRUE(std::filesystem::exists(folders.cwd() + "/Here.pdb"));
 }
@@ -234,6 +257,136 @@ TEST(KRDatabaseFormat, UnchangedDatabaseIsNotRewritten) {
   EXPECT_EQ(files, 1);
 }
 
+namespace {
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A small tmpfs mounted over a folder for the life of the object, so that
+// a test can fill it or make it read-only (which, unlike a folder's mode
+// bits, holds for root too). mounted() is false where mounting is not
+// allowed.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const std::string& dir, const char* size) : dir_(dir), options_(std::string("size=") + size) {
+    mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options_.c_str()) == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool setReadOnly(bool on) {
+    unsigned long flags = MS_REMOUNT | (on ? MS_RDONLY : 0);
+    return ::mount("tmpfs", dir_.c_str(), "tmpfs", flags, options_.c_str()) == 0;
+  }
+
+ private:
+  std::string dir_;
+  std::string options_;
+  bool mounted_ = false;
+};
+
+// Fills a file system with one file until nothing more fits.
+void fill(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::vector<char> block(4096, 'f');
+  while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+  }
+  std::fclose(f);
+}
+}  // namespace
+
+// A save that cannot be written keeps the old file, answers -1 with the
+// reason, and keeps every change in memory for the next save, which works
+// once the folder is writable again.
+TEST(KRDatabaseFormat, FailedSaveKeepsTheOldFileAndTheDataForTheNextSave) {
+  struct Case {
+    const char* what;
+    const char* mountSize;  // a tmpfs of that size over SaveDir, or none
+    std::function<void(const std::string& dir, SmallFileSystem* fs)> breakIt, repair;
+  } cases[] = {
+      {"read-only folder", "256k", [](const std::string&, SmallFileSystem* fs) { ASSERT_TRUE(fs->setReadOnly(true)); },
+       [](const std::string&, SmallFileSystem* fs) { ASSERT_TRUE(fs->setReadOnly(false)); }},
+      {"full disk", "64k", [](const std::string& dir, SmallFileSystem*) { fill(dir + "/filler"); },
+       [](const std::string& dir, SmallFileSystem*) { std::filesystem::remove(dir + "/filler"); }},
+      {"folder that is a file", nullptr,
+       [](const std::string& dir, SmallFileSystem*) {
+         std::filesystem::rename(dir, dir + ".moved");
+         writeBytes(dir, {1});
+       },
+       [](const std::string& dir, SmallFileSystem*) {
+         std::filesystem::remove(dir);
+         std::filesystem::rename(dir + ".moved", dir);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestFolders folders;
+    std::string save = folders.use("SaveDir");
+    std::unique_ptr<SmallFileSystem> fs;
+    if (c.mountSize) {
+      fs = std::make_unique<SmallFileSystem>(save, c.mountSize);
+      if (!fs->mounted()) {
+        std::printf("[ SKIPPED  ] %s: mounting a small tmpfs is not allowed here (%s)\n", c.what,
+                    std::strerror(errno));
+        continue;
+      }
+    }
+    std::string path = save + "/Sample.pdb";
+    const std::vector<uint8_t> image = sampleImage();
+    writeBytes(path, image);
+
+    CKRResourceDatabaseWin32 db;
+    ASSERT_EQ(db.open(u"Sample", kCreator, kQRES, false, false), 0);
+    ASSERT_EQ(db.addResource(KRFourCC("new "), 1, 5000, pattern(5000, 9).data()), 0);
+    c.breakIt(save, fs.get());
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(db.save(), -1);
+    EXPECT_NE(db.lastWriteError(), 0);
+    EXPECT_TRUE(db.isChanged());
+    EXPECT_EQ(db.close(), -1);  // stays open with its data
+    EXPECT_TRUE(db.isOpen());
+    ASSERT_NE(db.getResource(KRFourCC("new "), 1), nullptr);
+    c.repair(save, fs.get());
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(readBytes(path), image);
+    EXPECT_EQ(filesIn(save), std::vector<std::string>{"Sample.pdb"});  // no temporary left
+
+    ASSERT_EQ(db.save(), 0);
+    EXPECT_EQ(db.lastWriteError(), 0);
+    EXPECT_EQ(db.close(), 0);
+    CKRResourceDatabaseWin32 back;
+    ASSERT_EQ(back.openPath(path, false), 0);
+    EXPECT_EQ(back.getResourceSize(KRFourCC("new "), 1), 5000u);
+    EXPECT_EQ(back.resourceCount(), 4u);
+  }
+}
+
+// A rewrite killed half-way leaves its temporary file; the next rewrite of
+// that database removes it, so none accumulate. Other files stay.
+TEST(KRDatabaseFormat, NextWriteRemovesTemporariesOfAKilledWrite) {
+  TestFolders folders;
+  std::string save = folders.use("SaveDir");
+  writeBytes(save + "/Sample.pdb", sampleImage());
+  for (const char* name : {".Sample.pdb.AbC123", ".Sample.pdb.x9Y8z7", ".Other.pdb.AbC123", ".Sample.pdb.keep1",
+                           "Sample.pdb.AbC123", ".Sample.pdb.ab-123"})
+    writeBytes(save + "/" + name, {1, 2, 3});
+  CKRResourceDatabaseWin32 db;
+  ASSERT_EQ(db.open(u"Sample", kCreator, kQRES, false, false), 0);
+  ASSERT_EQ(db.addResource(KRFourCC("new "), 1, 1, "n"), 0);
+  ASSERT_EQ(db.save(), 0);
+  EXPECT_EQ(filesIn(save), (std::vector<std::string>{".Other.pdb.AbC123", ".Sample.pdb.ab-123", ".Sample.pdb.keep1",
+                                                      "Sample.pdb", "Sample.pdb.AbC123"}));
+  // The same for a new file made over a leftover.
+  writeBytes(save + "/.Fresh.pdb.Q1w2E3", {1});
+  ASSERT_EQ(db.create(u"Fresh", kCreator, kQRES), 0);
+  EXPECT_FALSE(std::filesystem::exists(save + "/.Fresh.pdb.Q1w2E3"));
+}
+
 TEST(KRDatabaseFormat, LazyModeNeverWrites) {
   TestFolders folders;
   std::string save = folders.use("SaveDir");
@@ -338,13 +491,9 @@ TEST(KRDatabaseSearch, FindDatabaseReportsEveryFolderInOrder) {
   std::filesystem::create_directories(install + "/folder.pdb");
 
   CKRResourceDatabaseWin32 db;
-  std::vector<std::u16string> found;
-  std::u16string name;
-  for (KRStatus st = db.core().findDatabase(kCreator, kQRES, true, name); st == 0;
-       st = db.core().findDatabase(kCreator, kQRES, false, name))
-    found.push_back(name);
-  EXPECT_EQ(found, (std::vector<std::u16string>{u"Twice", u"Twice", u"Zero", u"Nine", u"Here"}));
+  EXPECT_EQ(allFound(db), (std::vector<std::u16string>{u"Twice", u"Twice", u"Zero", u"Nine", u"Here"}));
   // After the end the search starts over.
+  std::u16string name;
   ASSERT_EQ(db.core().findDatabase(kCreator, kQRES, false, name), 0);
   EXPECT_EQ(name, u"Twice");
 
@@ -355,6 +504,33 @@ TEST(KRDatabaseSearch, FindDatabaseReportsEveryFolderInOrder) {
   // A name found opens (the extension in any case too).
   CKRResourceDatabaseWin32 zero;
   EXPECT_EQ(zero.open(u"Zero", kCreator, kQRES, true, false), 0);
+}
+
+TEST(KRDatabaseSearch, RestartInTheMiddleStartsAgainAtTheFirstFolder) {
+  TestFolders folders;
+  writeBytes(folders.use("SaveDir") + "/First.pdb", sampleImage("First"));
+  writeBytes(folders.use("InstallDir") + "/Second.pdb", sampleImage("Second"));
+  writeBytes(folders.cwd() + "/Third.pdb", sampleImage("Third"));
+  CKRResourceDatabaseWin32 db;
+  std::u16string name;
+  ASSERT_EQ(db.core().findDatabase(kCreator, kQRES, true, name), 0);
+  EXPECT_EQ(name, u"First");
+  ASSERT_EQ(db.core().findDatabase(kCreator, kQRES, false, name), 0);
+  EXPECT_EQ(name, u"Second");
+  EXPECT_EQ(allFound(db), (std::vector<std::u16string>{u"First", u"Second", u"Third"}));
+}
+
+TEST(KRDatabaseSearch, EveryNameFoundLeadsBackToItsFile) {
+  TestFolders folders;
+  std::string save = folders.use("SaveDir");
+  writeBytes(save + "/Caf\xC3\xA9.pdb", sampleImage("Cafe"));
+  // Names that are not UTF-8: a Latin-1 byte, an overlong "/", a surrogate.
+  for (const char* bad : {"Caf\xE9", "a\xC0\xAF" "b", "x\xED\xA0\x80"})
+    writeBytes(save + "/" + bad + ".pdb", sampleImage("Bad"));
+  CKRResourceDatabaseWin32 db;
+  std::vector<std::u16string> found = allFound(db);
+  EXPECT_EQ(found, std::vector<std::u16string>{u"Caf\u00E9"});
+  EXPECT_EQ(db.open(found[0], kCreator, kQRES, false, true), 0);
 }
 
 TEST(KRDatabaseSearch, StoredNameMustMatchUnlessAnyName) {

@@ -35,8 +35,8 @@ inline uint64_t inodeOf(const std::string& path) {
 class TestFolders {
  public:
   TestFolders() {
-    char tmpl[] = "/tmp/vantelo-db-XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vantelo-db-XXXXXX").string();
+    root_ = ::mkdtemp(tmpl.data());
     std::filesystem::create_directories(root_ + "/config");
     std::filesystem::create_directories(root_ + "/cwd");
     ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);

@@ -7,35 +7,15 @@
 
 #include "host/bytes.h"
 #include "platform/storage/kr_checksum.h"
-#include "platform/kr_db_test_folders.h"
 #include "platform/storage/kr_highscore.h"
 #include "platform/storage/kr_preferences.h"
-#include "platform/kr_resource_test_source.h"
 #include "platform/shell/kr_startup.h"
+#include "support/highscore_fixture.h"
 
 namespace {
 
-class Highscores : public ::testing::Test {
+class Highscores : public kr_test::HighscoreFixture {
  protected:
-  void SetUp() override {
-    folders_.use("SaveDir");
-    KRStartupRecord& rec = KRGetStartupRecord();
-    rec.titleStringId = 7420;
-    rec.creatorCode = KRFourCC("KRZP");
-    rec.highscoreVersion = 3;
-    rec.highscoreOldestRevision = 0;
-    rec.submissionStringId = 800;
-    KRGetResourceManager().clear();
-    KRGetResourceManager().addSource(new CKRResourceSourceEXE);
-    texts_ = new kr_test::MemorySource;
-    KRGetResourceManager().addSource(texts_);
-    ASSERT_EQ(KROpenPreferences(), 0);
-  }
-  void TearDown() override {
-    KRClosePreferences();
-    KRGetResourceManager().clear();
-    KRGetStartupRecord() = KRStartupRecord{};
-  }
   static std::u16string name(const KRHighscoreTable* t, uint32_t n) {
     return KRGetHighscoreEntry(t, n).name;
   }
@@ -45,12 +25,9 @@ class Highscores : public ::testing::Test {
     EXPECT_EQ(KRReadPreferences(uint16_t(krprefs::kHighscoreIdBase + n), true, b.data(), size, false), 0);
     return b;
   }
-
-  kr_test::TestFolders folders_;
-  kr_test::MemorySource* texts_ = nullptr;
 };
 
-TEST_F(Highscores, DefaultTableFromTheProgramString) {
+TEST_F(Highscores, DefaultTableFromItsString) {
   KRHighscoreTable* t = KRGetDefaultHighscoreTable(900);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(KRGetHighscoreCount(t), 5);

@@ -8,11 +8,13 @@
 #include <filesystem>
 
 #include "host/bytes.h"
+#include "host/headless/headless_backend.h"
 #include "platform/storage/kr_checksum.h"
 #include "platform/storage/kr_database.h"
 #include "platform/kr_db_test_folders.h"
 #include "platform/storage/kr_preferences.h"
 #include "platform/shell/kr_startup.h"
+#include "support/exe_strings.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ class Preferences : public ::testing::Test {
   }
 
   kr_test::TestFolders folders_;
+  kr_test::ScopedExeStrings strings_;
   std::string save_;
 };
 
@@ -239,6 +242,31 @@ TEST_F(Preferences, DamagedSettingsFileIsReplacedByANewOne) {
   kr_test::writeBytes(file(), std::vector<uint8_t>(50, 0x41));
   ASSERT_EQ(KROpenPreferences(), 0);
   EXPECT_EQ(KRGetPreferencesSize(krprefs::kFrameworkId, true), 0u);
+}
+
+// At shutdown there is no window for an alert: a settings file that cannot
+// be written is reported on standard error, and the old file stays.
+TEST_F(Preferences, FailedWriteAtShutdownIsReportedOnStandardError) {
+  const uint8_t data[] = {1, 2, 3};
+  ASSERT_EQ(KRWritePreferences(krprefs::id("pr"), true, data, sizeof data), 0);
+  const std::vector<uint8_t> before = kr_test::readBytes(file());
+  // The save folder turns into a file.
+  std::filesystem::rename(save_, save_ + ".moved");
+  kr_test::writeBytes(save_, {1});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(KRClosePreferences(), -1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("vantelo: the settings could not be saved to " + file() + ": Not a directory"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(KRHasPreferences());
+  auto* headless = dynamic_cast<host::HeadlessBackend*>(&host::backend());
+  ASSERT_NE(headless, nullptr);
+  EXPECT_TRUE(headless->messageBoxes().empty());
+  std::filesystem::remove(save_);
+  std::filesystem::rename(save_ + ".moved", save_);
+  EXPECT_EQ(kr_test::readBytes(file()), before);
+  ASSERT_EQ(KROpenPreferences(), 0);
 }
 
 TEST(CreateDirectoryPath, MakesEveryLevel) {

@@ -7,6 +7,7 @@
 #include "platform/shell/kr_language.h"
 #include "platform/kr_resource_test_source.h"
 #include "platform/shell/kr_startup.h"
+#include "support/exe_strings.h"
 
 using kr_test::MemorySource;
 
@@ -124,6 +125,7 @@ TEST_F(ResourceManager, DamagedRemapListFailsWithoutEntries) {
 }
 
 TEST_F(ResourceManager, TextFromStringSetThenDataTextThenProgramTable) {
+  kr_test::ScopedExeStrings strings;
   m().addSource(new CKRResourceSourceEXE);
   MemorySource* s = new MemorySource;
   s->put(krres::kTypeStringHeader, 0, kr_test::stringHeader(1, {{1033, 0, 100}}));
@@ -142,7 +144,7 @@ TEST_F(ResourceManager, TextFromStringSetThenDataTextThenProgramTable) {
   r = m().getString(7423);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->type, krres::kTypeExeString);
-  EXPECT_EQ(kr_test::textOf(r), std::u16string(KRExeString(7423)));
+  EXPECT_EQ(kr_test::textOf(r), u"SOFTWARE\\Apps\\Vantelo Deluxe");
   KRFreeResource(r);
   EXPECT_EQ(m().getString(12345), nullptr);
 
@@ -172,12 +174,14 @@ TEST_F(ResourceManager, ReselectionRechoosesStringSets) {
 }
 
 TEST_F(ResourceManager, ProgramTableStringsAndResourceText) {
+  static const KRExeStringEntry table[] = {{900, u"5\nPlayer 1,10\n"}, {4006, u"Own text"}};
+  kr_test::ScopedExeStrings strings(table);
   CKRResourceSourceEXE exe;
   KRResource* r = exe.getResource(krres::kTypeExeString, 900);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->size, 2048u);
   EXPECT_EQ(r->source, &exe);
-  std::u16string want = KRExeString(900);
+  std::u16string want = table[0].text;
   EXPECT_EQ(KRGetResourceTextLength(r), want.size());
   char16_t small[5];
   EXPECT_EQ(KRCopyResourceText(r, 5, small), 4);
@@ -185,6 +189,12 @@ TEST_F(ResourceManager, ProgramTableStringsAndResourceText) {
   KRFreeResource(r);
   EXPECT_EQ(exe.getResource(krres::kTypeExeString, 1), nullptr);
   EXPECT_EQ(exe.getResource(kPLN, 1), nullptr);
+  // The application's table comes before the shell's own alert texts, which
+  // stand without one.
+  EXPECT_EQ(std::u16string(KRExeString(4006)), u"Own text");
+  KRSetExeStrings(nullptr, 0);
+  EXPECT_EQ(std::u16string(KRExeString(4006)).substr(0, 6), u"ERROR|");
+  EXPECT_EQ(KRExeString(900), nullptr);
 
   // An 8-bit text without a NUL: widened to the end of its data.
   uint8_t raw[] = {'a', 0x80, 'b'};
@@ -200,6 +210,7 @@ TEST_F(ResourceManager, ProgramTableStringsAndResourceText) {
 }
 
 TEST_F(ResourceManager, StartLevelTwoAddsTheProgramSource) {
+  kr_test::ScopedExeStrings strings;
   kr_test::TestFolders folders;
   folders.use("SaveDir");
   KRGetStartupRecord().creatorCode = KRFourCC("KRZP");

@@ -43,6 +43,27 @@ TEST(StringSetChoice, FirstOfEqualScoresStaysAndZeroIsNeverChosen) {
   EXPECT_EQ(choose({{1031, 69, 10}, {1033, 69, 20}}, 0, 0), 1);
 }
 
+// Mode 0 is the current mode before any screen mode is set: a set of mode 0
+// then matches the mode exactly (2 points), not only as "any mode" (1).
+TEST(StringSetChoice, ScoresAtCurrentModeZero) {
+  struct Case {
+    KRStringSetInfo set;
+    uint16_t language;
+    int score;
+  } cases[] = {
+      {{1036, 0, 10}, 1036, 34},  // the best score: the scan stops here
+      {{1033, 0, 10}, 1041, 18},
+      {{1031, 0, 10}, 1041, 2},
+      {{1033, 69, 10}, 1041, 16},
+      {{1031, 69, 10}, 1041, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.set.language << "/" << int(c.set.mode));
+    EXPECT_EQ(KRScoreStringSet(c.set, c.language, 0), c.score);
+  }
+  EXPECT_EQ(choose({{1033, 0, 10}, {1041, 69, 20}, {1041, 0, 30}}, 1041, 0), 2);
+}
+
 TEST(StringSetHeader, DamagedHeadersAreRefused) {
   std::vector<uint8_t> good = stringHeader(3, {{1033, 0, 100}, {1031, 0, 103}});
   KRStringSetHeader h;

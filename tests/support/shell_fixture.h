@@ -14,6 +14,7 @@
 #include "platform/shell/kr_device.h"
 #include "platform/storage/kr_preferences.h"
 #include "platform/shell/kr_startup.h"
+#include "support/exe_strings.h"
 #include "support/temp_dir.h"
 
 // What the hooks saw, and how they answer.
@@ -44,6 +45,7 @@ inline HookLog* gHookLog = nullptr;
 inline const KRAppHooks kRecordingHooks = {
     [](KRStartupRecord* r) {
       gHookLog->calls.push_back("configure");
+      KRSetExeStrings(kr_test::kProgramTexts);
       r->classNameStringId = 7421;
       r->titleStringId = 7420;
       r->installKeyStringId = 7423;
@@ -100,6 +102,7 @@ class ShellTest : public ::testing::Test {
   }
   void TearDown() override {
     KRSetAppHooks(nullptr);
+    KRSetExeStrings(nullptr, 0);
     gHookLog = nullptr;
     host::setBackend(nullptr);
     KRResetShell();

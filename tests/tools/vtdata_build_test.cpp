@@ -135,7 +135,7 @@ new_id = 11
   EXPECT_EQ(managerString(100), u"Hello");
   EXPECT_EQ(managerString(102), u"By number");
   EXPECT_EQ(managerString(101), u"Caf\u00E9 text");  // a "qSTR" in the file
-  EXPECT_EQ(managerString(7420), u"Vantelo");        // the program's own table
+  EXPECT_EQ(managerString(4006).substr(0, 6), u"ERROR|");  // the program's own table
   EXPECT_EQ(m.hasGraphicsMode(69), 1);
   EXPECT_EQ(m.hasGraphicsMode(70), 0);
   EXPECT_EQ(m.findRemappedId(kPLN, 10), 0xFFFF);
