@@ -33,7 +33,7 @@ class DeviceTest : public ::testing::Test {
   // A WAVE record of constant 8-bit samples (value - 128 = level).
   KRSampleData* wave(int level, size_t n, uint32_t rate = 22050) {
     auto bytes = std::make_unique<std::vector<uint8_t>>(makeWave(std::vector<uint8_t>(n, uint8_t(128 + level)),
-                                                                 WaveSpec{rate, 8, 16, {}, true, 0}));
+                                                                 WaveDesc{rate, 8, 16, {}, true, 0}));
     auto r = std::make_unique<KRSampleData>();
     EXPECT_EQ(r->set(bytes->data(), uint32_t(bytes->size()), kKRSamplePcm), 0);
     buffers.push_back(std::move(bytes));
