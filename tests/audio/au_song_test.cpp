@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/module_builder.h"
@@ -59,9 +60,10 @@ void expectIndexInsideImage(const AuSong& song) {
       EXPECT_EQ(s->speedFactor, 0u);
       continue;
     }
-    // Compressed IT samples live in the song's own buffers; every other
-    // sample lies in the image. Either way all of it can be read.
-    if (song.kind() == AuSong::Kind::ScreamTracker) {
+    // Compressed IT samples and unsigned 16-bit samples live in the song's
+    // own buffers; every other sample lies in the image. Either way all of
+    // it can be read.
+    if (song.kind() == AuSong::Kind::ScreamTracker && s->format != 3) {
       EXPECT_TRUE(inside(s->data, s->length));
     }
     EXPECT_EQ(s->end, s->data + s->length);
@@ -346,6 +348,68 @@ TEST(AuScreamTrackerSongTest, DamagedSampleFieldsAreCutToTheFile) {
   expectIndexInsideImage(song);
 }
 
+// The first two values of a sample as the mixer reads them: bytes for
+// 8-bit formats, signed 16-bit little-endian for format 3.
+std::pair<int, int> firstValues(const AuSongSample& s) {
+  if (s.format == 3) return {int16_t(s.data[0] | s.data[1] << 8), int16_t(s.data[2] | s.data[3] << 8)};
+  return {s.data[0], s.data[1]};
+}
+
+// Sample data for the sign tests: 8-bit bytes 0xE4 0x10 0x80 0x80, or 16-bit
+// values 0x8064 0x7F00 0x8000 0x8000.
+Bytes signTestData(bool wide) { return wide ? Bytes{0x64, 0x80, 0x00, 0x7F, 0, 0x80, 0, 0x80} : Bytes{0xE4, 0x10, 0x80, 0x80}; }
+
+TEST(AuScreamTrackerSongTest, SampleSignAndPackingFollowTheHeaders) {
+  struct Case {
+    const char* what;
+    uint16_t sampleFormat;  // 1 signed, 2 unsigned
+    uint8_t flags, pack;
+    int format;  // -1: no data, silent
+    bool inImage;
+    std::pair<int, int> values;
+  } cases[] = {
+      {"unsigned 8-bit", 2, 0, 0, 0, true, {0xE4, 0x10}},
+      {"signed 8-bit", 1, 0, 0, 1, true, {0xE4, 0x10}},
+      {"unsigned 16-bit: read with the top bit flipped", 2, 4, 0, 3, false, {100, -256}},
+      {"signed 16-bit", 1, 4, 0, 3, true, {int16_t(0x8064), 0x7F00}},
+      {"a format word that says neither: 16-bit stays signed", 0, 4, 0, 3, true, {int16_t(0x8064), 0x7F00}},
+      {"a format word that says neither: 8-bit stays unsigned", 0, 0, 0, 0, true, {0xE4, 0x10}},
+      {"4-bit ADPCM packing: silent", 2, 0, 4, -1, false, {}},
+      {"another packing: silent", 1, 4, 1, -1, false, {}},
+  };
+  for (const Case& c : cases) {
+    S3MDesc desc;
+    S3MSampleDesc smp;
+    const bool wide = c.flags & 4;
+    smp.flags = uint8_t(c.flags | 1);  // looping from sample 1
+    smp.loopBegin = 1;
+    smp.pack = c.pack;
+    smp.length = 4;
+    smp.data = signTestData(wide);
+    desc.samples = {smp};
+    desc.sampleFormat = c.sampleFormat;
+    BuiltModule b = buildS3M(desc);
+    AuScreamTrackerSong song;
+    ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0) << c.what;
+    const AuSongSample& s = *song.sample(1);
+    if (c.format < 0) {
+      EXPECT_EQ(s.length, 0u) << c.what;
+      EXPECT_EQ(s.data, nullptr) << c.what;
+      EXPECT_EQ(s.speedFactor, 0u) << c.what;  // a note on it starts nothing
+      continue;
+    }
+    EXPECT_EQ(s.format, c.format) << c.what;
+    ASSERT_EQ(s.length, wide ? 8u : 4u) << c.what;
+    EXPECT_EQ(s.data == song.fileImage() + b.sampleData[0], c.inImage) << c.what;
+    EXPECT_EQ(firstValues(s), c.values) << c.what;
+    EXPECT_EQ(s.loopStart, s.data + (wide ? 2 : 1)) << c.what;
+    EXPECT_EQ(s.end, s.data + s.length) << c.what;
+    // The file image itself is left as it was read.
+    EXPECT_EQ(std::memcmp(song.fileImage(), b.file.data(), b.file.size()), 0) << c.what;
+    expectIndexInsideImage(song);
+  }
+}
+
 TEST(AuScreamTrackerSongTest, PackedPatternRowsStayInTheirRange) {
   BuiltModule b = buildS3M(richS3M());
   AuScreamTrackerSong song;
@@ -503,6 +567,44 @@ TEST(AuImpulseTrackerSongTest, SamplesCountBytesAndLoops) {
   expectIndexInsideImage(song);
 }
 
+TEST(AuImpulseTrackerSongTest, SampleSignFollowsTheConvertFlags) {
+  struct Case {
+    const char* what;
+    uint8_t flags, convert;
+    int format;
+    bool inImage;
+    std::pair<int, int> values;
+  } cases[] = {
+      {"unsigned 8-bit: the mixer's unsigned format", 1, 0, 0, true, {0xE4, 0x10}},
+      {"signed 8-bit", 1, 1, 1, true, {0xE4, 0x10}},
+      {"unsigned 16-bit: read with the top bit flipped", 1 | 2, 0, 3, false, {100, -256}},
+      {"signed 16-bit", 1 | 2, 1, 3, true, {int16_t(0x8064), 0x7F00}},
+      {"signed, other convert bits set", 1, 1 | 0x40, 1, true, {0xE4, 0x10}},
+  };
+  for (const Case& c : cases) {
+    ITDesc desc = richIT();
+    ITSampleDesc smp;
+    const bool wide = c.flags & 2;
+    smp.flags = uint8_t(c.flags | 16);
+    smp.convert = c.convert;
+    smp.length = 4;
+    smp.loopBegin = 1;
+    smp.data = signTestData(wide);
+    desc.samples = {smp};
+    BuiltModule b = buildIT(desc);
+    AuImpulseTrackerSong song;
+    ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0) << c.what;
+    const AuSongSample& s = *song.sample(1);
+    EXPECT_EQ(s.format, c.format) << c.what;
+    ASSERT_EQ(s.length, wide ? 8u : 4u) << c.what;
+    EXPECT_EQ(s.data == song.fileImage() + b.sampleData[0], c.inImage) << c.what;
+    EXPECT_EQ(firstValues(s), c.values) << c.what;
+    EXPECT_EQ(s.loopStart, s.data + (wide ? 2 : 1)) << c.what;
+    EXPECT_EQ(std::memcmp(song.fileImage(), b.file.data(), b.file.size()), 0) << c.what;
+    expectIndexInsideImage(song);
+  }
+}
+
 // Writes compressed sample bits, lowest first.
 struct BitWriter {
   Bytes out;
@@ -591,6 +693,12 @@ TEST(AuImpulseTrackerSongTest, CompressedSamplesDecode) {
   EXPECT_EQ(s->loopStart, s->data + 2);
   EXPECT_EQ(int8_t(s->data[3]), 7);
   EXPECT_NE(s->speedFactor, 0u);
+  // Compressed data decodes to signed values whatever the convert flags say.
+  desc.samples[0].convert = 0;
+  built = buildIT(desc);
+  ASSERT_EQ(song.loadFromMemory(built.file.data(), uint32_t(built.file.size())), 0);
+  EXPECT_EQ(song.sample(1)->format, 1);
+  EXPECT_EQ(int8_t(song.sample(1)->data[3]), 7);
 }
 
 TEST(AuImpulseTrackerSongTest, InstrumentsMapsAndEnvelopes) {
