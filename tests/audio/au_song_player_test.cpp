@@ -97,6 +97,21 @@ using ITRig = Rig<AuImpulseTrackerSong>;
 constexpr int kC4 = 0x40;  // S3M C-4: half period (1712 * 16) >> 5 = 856
 constexpr int kC5 = 0x50;
 
+// Renders `frames` frames through the mixer (and so the player's ticks):
+// the sums of the magnitudes of the left and right samples (stereo), or
+// of the only channel in `.first` (mono).
+std::pair<int64_t, int64_t> renderSides(AuMixer& mixer, int frames) {
+  const int per = mixer.stereo() ? 2 : 1;
+  std::vector<int16_t> buf(size_t(frames) * per);
+  mixer.render(buf.data(), frames);
+  std::pair<int64_t, int64_t> sum{0, 0};
+  for (int f = 0; f < frames; ++f) {
+    sum.first += std::abs(int(buf[size_t(f) * per]));
+    if (per == 2) sum.second += std::abs(int(buf[size_t(f) * per + 1]));
+  }
+  return sum;
+}
+
 }  // namespace
 
 // ---- Timing -------------------------------------------------------------------
@@ -256,6 +271,43 @@ TEST(SongPlayerOrders, OrderListsWithoutAPlayablePatternIdle) {
   }
 }
 
+TEST(SongPlayerOrders, LoopsCountOnlyReturnsToRowsAlreadyPlayed) {
+  // Speed 1: one row a tick. After `ticks` rows no loop has been counted;
+  // the next row is one played before and counts one.
+  const Cell jumpTo0 = {0, -1, 0, -1, fx('B'), 0};
+  struct Case {
+    const char* what;
+    Bytes orders;
+    std::vector<Rows> patterns;
+    int ticks;
+  } cases[] = {
+      {"the end of the list", {0}, {{}}, 64},
+      {"a jump to later rows of the same order (row 1: B00 C10, to row 10)",
+       {0}, {{{1, {jumpTo0, {1, -1, 0, -1, fx('C'), 0x10}}}}}, 2 + 54},
+      {"a jump back to the first order", {0, 1}, {{}, {{0, {jumpTo0}}}}, 64 + 1},
+      {"a jump forward over an order not played (B02)", {0, 1, 2}, {{{0, {{0, -1, 0, -1, fx('B'), 2}}}}, {}, {}},
+       1 + 64},
+      {"a break into rows of an order played before (B00 C05)", {0, 1},
+       {{}, {{0, {jumpTo0, {1, -1, 0, -1, fx('C'), 0x05}}}}}, 64 + 1},
+  };
+  for (const Case& c : cases) {
+    S3MDesc desc = s3mSong();
+    desc.speed = 1;
+    desc.orders = c.orders;
+    desc.patterns.clear();
+    for (const Rows& r : c.patterns) {
+      desc.patterns.emplace_back();
+      desc.patterns.back().rows = r;
+    }
+    S3MRig rig(buildS3M(desc).file);
+    rig.ticks(c.ticks);
+    EXPECT_EQ(rig.player->songLoops(), 0u) << c.what;
+    rig.ticks(1);
+    EXPECT_EQ(rig.player->songLoops(), 1u) << c.what;
+    EXPECT_EQ(rig.player->rowsPlayed(), uint32_t(c.ticks + 1)) << c.what;
+  }
+}
+
 TEST(SongPlayerOrders, RestartAtAnotherOrder) {
   S3MDesc desc = s3mSong();
   desc.orders = {0, 1, 0};
@@ -391,10 +443,10 @@ TEST(SongPlayerEffects, VolumeGlobalVolumeAndPanReachTheVoice) {
   S3MRig rig(buildS3M(desc).file);
   rig.ticks(1);
   EXPECT_EQ(rig.voice(0)->volume(), 32);  // the song's global volume 32
-  EXPECT_EQ(rig.voice(0)->pan(), 0);      // channel setting 0; S83 waits for the next note
+  EXPECT_EQ(rig.voice(0)->pan(), 15);     // channel setting 0: all left; S83 waits for the next note
   rig.ticks(6);
   EXPECT_EQ(rig.voice(0)->volume(), 16);  // V16: the note routine uses the player's global volume
-  EXPECT_EQ(rig.voice(0)->pan(), 3);
+  EXPECT_EQ(rig.voice(0)->pan(), 15 - 3);  // 3 from the left
   rig.player->setVolume(128);
   EXPECT_EQ(rig.voice(0)->volume(), 16);  // setVolume uses the song's: 32 * 64 / 64 * 128 / 256
   rig.player->setVolume(0);
@@ -473,6 +525,153 @@ TEST(SongPlayerEffects, ItNewNotesTakeAFreeVoice) {
   rig.ticks(1);
   EXPECT_EQ(it->voiceOf(0), 0);  // its own voice, freed by the new note
   EXPECT_EQ(rig.state(0).semitone, 2);
+}
+
+// ---- Voices ---------------------------------------------------------------------
+
+TEST(SongPlayerVoices, ChannelPansCountFromTheLeft) {
+  // One note on channel 0, mixed in stereo: which sides hear it.
+  struct Case {
+    const char* what;
+    bool it;
+    uint8_t setting;  // S3M channel setting, IT channel pan byte
+    int storedPan;    // S3M stored default pan byte, -1 none
+    bool left, right;
+  } cases[] = {
+      {"S3M channel setting 3 (left)", false, 3, -1, true, false},
+      {"S3M channel setting 12 (right)", false, 12, -1, false, true},
+      {"S3M stored pan 0 (left)", false, 12, 0x20, true, false},
+      {"S3M stored pan 15 (right)", false, 3, 0x2F, false, true},
+      {"IT pan 0 (left)", true, 0, -1, true, false},
+      {"IT pan 64 (right)", true, 64, -1, false, true},
+      {"IT pan 32 (middle)", true, 32, -1, true, true},
+  };
+  for (const Case& c : cases) {
+    std::pair<int64_t, int64_t> sides;
+    if (c.it) {
+      ITDesc desc = itSong(1);
+      desc.pan[0] = c.setting;
+      desc.patterns[0].rows[0] = {{0, 60, 1, -1, 0, 0}};
+      ITRig rig(buildIT(desc).file);
+      rig.mixer.setStereo(true);
+      sides = renderSides(rig.mixer, 2000);
+    } else {
+      S3MDesc desc = s3mSong(1);
+      desc.channels[0] = c.setting;
+      if (c.storedPan >= 0) {
+        desc.defaultPans = 252;
+        desc.pans.assign(32, 0);
+        desc.pans[0] = uint8_t(c.storedPan);
+      }
+      desc.patterns[0].rows[0] = {{0, kC4, 1, -1, 0, 0}};
+      S3MRig rig(buildS3M(desc).file);
+      rig.mixer.setStereo(true);
+      sides = renderSides(rig.mixer, 2000);
+    }
+    EXPECT_EQ(sides.first > 0, c.left) << c.what;
+    EXPECT_EQ(sides.second > 0, c.right) << c.what;
+    if (c.left && c.right) {
+      EXPECT_NEAR(double(sides.first) / double(sides.second), 8.0 / 7.0, 0.01) << c.what;  // the mixer's pan 8
+    }
+  }
+}
+
+TEST(SongPlayerVoices, SongsWiderThanTheMixerGiveVoicesToTheChannelsThatPlay) {
+  // 32 enabled channels and 4 reserved voices leave 28 mixer voices.
+  {  // S3M: notes on channels 29 to 31 only.
+    S3MDesc desc = s3mSong();
+    for (int c = 0; c < 32; ++c) desc.channels[c] = uint8_t(c % 16);
+    desc.patterns[0].rows[0] = {{29, kC4, 1, -1, 0, 0}, {30, kC4, 1, -1, 0, 0}, {31, kC4, 1, -1, 0, 0}};
+    S3MRig rig(buildS3M(desc).file);
+    EXPECT_EQ(rig.player->songChannelCount(), 32);
+    EXPECT_EQ(rig.mixer.channelCount(), 32);
+    EXPECT_EQ(rig.player->voiceSlot(0), -1);
+    for (int c = 29; c < 32; ++c) EXPECT_EQ(rig.player->voiceSlot(c), c - 29) << c;
+    EXPECT_GT(renderSides(rig.mixer, 1000).first, 0);
+    for (int v = 4; v < 7; ++v) EXPECT_TRUE(rig.mixer.channel(v)->isPlaying()) << v;
+  }
+  {  // IT without instruments: the note on channel 31 alone.
+    ITDesc desc = itSong(32);
+    desc.patterns[0].rows[0] = {{31, 60, 1, -1, 0, 0}};
+    ITRig rig(buildIT(desc).file);
+    EXPECT_EQ(rig.player->voiceSlot(31), 0);
+    EXPECT_GT(renderSides(rig.mixer, 1000).first, 0);
+    EXPECT_TRUE(rig.mixer.channel(4)->isPlaying());
+  }
+  {  // IT with instruments: only voice indexes that have a mixer voice are
+     // handed out. Row 0: 32 notes for 28 voices; row 1 cuts channels 0 to
+     // 3; row 2 plays channels 28 to 31 on the voices the cut freed.
+    ITDesc desc = itSong(32);
+    desc.flags = 4;
+    desc.speed = 1;
+    for (int c = 0; c < 32; ++c) desc.patterns[0].rows[0].push_back({c, 60, 1, -1, 0, 0});
+    for (int c = 0; c < 4; ++c) desc.patterns[0].rows[1].push_back({c, 254, 0, -1, 0, 0});
+    for (int c = 28; c < 32; ++c) desc.patterns[0].rows[2].push_back({c, 62, 1, -1, 0, 0});
+    ITRig rig(buildIT(desc).file);
+    auto* it = static_cast<AuImpulseTrackerPlayer*>(rig.player.get());
+    rig.ticks(1);
+    for (int c = 0; c < 32; ++c) EXPECT_EQ(it->voiceOf(c), c < 28 ? c : -1) << c;
+    rig.ticks(2);
+    for (int c = 28; c < 32; ++c) {
+      EXPECT_EQ(it->voiceOf(c), c - 28) << c;
+      EXPECT_TRUE(rig.mixer.channel(4 + c - 28)->isPlaying()) << c;
+    }
+  }
+  {  // A song that fits keeps channel c on voice c, notes or not.
+    S3MDesc desc = s3mSong(4);
+    desc.patterns[0].rows[0] = {{3, kC4, 1, -1, 0, 0}};
+    S3MRig rig(buildS3M(desc).file);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(rig.player->voiceSlot(c), c);
+    EXPECT_EQ(rig.player->voiceSlot(4), -1);
+  }
+}
+
+TEST(SongPlayerVoices, UnsignedAndPackedSamplesPlayAsTheirLevels) {
+  // A sample held at one level: the middle of its range is silence, a
+  // level above it is heard.
+  struct Case {
+    const char* what;
+    bool it, wide;
+    uint8_t pack;  // S3M packing
+    Bytes frame;   // one sample value, repeated
+    bool heard;
+  } cases[] = {
+      {"S3M unsigned 16-bit, middle", false, true, 0, {0x00, 0x80}, false},
+      {"S3M unsigned 16-bit, above", false, true, 0, {0x00, 0xC0}, true},
+      {"S3M unsigned 8-bit, middle", false, false, 0, {0x80}, false},
+      {"S3M packed: silent whatever its bytes", false, false, 4, {0x5A}, false},
+      {"IT unsigned 8-bit, middle", true, false, 0, {0x80}, false},
+      {"IT unsigned 8-bit, above", true, false, 0, {0xC0}, true},
+      {"IT unsigned 16-bit, middle", true, true, 0, {0x00, 0x80}, false},
+  };
+  for (const Case& c : cases) {
+    Bytes data;
+    for (int i = 0; i < 256; ++i) data.insert(data.end(), c.frame.begin(), c.frame.end());
+    std::pair<int64_t, int64_t> level;
+    if (c.it) {
+      ITDesc desc = itSong(1);
+      desc.samples[0].flags = uint8_t(1 | 16 | (c.wide ? 2 : 0));
+      desc.samples[0].convert = 0;  // unsigned
+      desc.samples[0].length = 256;
+      desc.samples[0].data = data;
+      desc.patterns[0].rows[0] = {{0, 60, 1, -1, 0, 0}};
+      ITRig rig(buildIT(desc).file);
+      level = renderSides(rig.mixer, 1000);
+      EXPECT_TRUE(rig.mixer.channel(4)->isPlaying()) << c.what;
+    } else {
+      S3MDesc desc = s3mSong(1);
+      desc.sampleFormat = 2;  // unsigned
+      desc.samples[0].flags = uint8_t(1 | (c.wide ? 4 : 0));
+      desc.samples[0].pack = c.pack;
+      desc.samples[0].length = 256;
+      desc.samples[0].data = data;
+      desc.patterns[0].rows[0] = {{0, kC4, 1, -1, 0, 0}};
+      S3MRig rig(buildS3M(desc).file);
+      level = renderSides(rig.mixer, 1000);
+      EXPECT_EQ(rig.mixer.channel(4)->isPlaying(), c.pack == 0) << c.what;
+    }
+    EXPECT_EQ(level.first > 0, c.heard) << c.what;
+  }
 }
 
 // ---- Damaged songs ----------------------------------------------------------------
