@@ -122,6 +122,34 @@ TEST_F(DeviceTest, MasterVolumeAndStartedVoices) {
   EXPECT_EQ(dev->getMixer()->channel(v)->halfPeriod(), 856);
 }
 
+TEST_F(DeviceTest, MasterVolumeScalesTheReservedVoicesByTheActiveCount) {
+  // The reserved voices get (n x v) / 4 while the n active voices are all
+  // reserved, ((n / 2) x v) / 4 once song voices are active beside them.
+  struct Case {
+    int active, reserved, master, expected;
+  } cases[] = {
+      {4, 4, 100, 100},  // the game's device: the master volume as it is
+      {2, 2, 100, 50},
+      {1, 1, 100, 25},
+      {6, 4, 100, 75},   // two song voices: (3 x 100) / 4
+      {8, 4, 100, 100},
+      {9, 4, 100, 100},  // 9 / 2 truncates to 4
+      {32, 4, 64, 256},
+      {5, 1, 101, 50},   // (2 x 101) / 4 truncates
+  };
+  for (const Case& c : cases) {
+    AuMixer* m = dev->getMixer();
+    m->setChannelCount(c.active);
+    dev->setReservedChannelCount(c.reserved);
+    ASSERT_EQ(dev->reservedChannelCount(), c.reserved);
+    dev->setMasterVolume(c.master);
+    EXPECT_EQ(dev->getMasterVolume(), c.master);
+    for (int i = 0; i < c.reserved; ++i) EXPECT_EQ(m->channel(i)->volume(), c.expected) << c.active << " " << i;
+    // The song's voices are the player's to set.
+    for (int i = c.reserved; i < c.active; ++i) EXPECT_EQ(m->channel(i)->volume(), 0) << c.active << " " << i;
+  }
+}
+
 TEST_F(DeviceTest, SettingsAreInPlaceBeforeTheVoiceIsFirstHeard) {
   dev->setStereo(true);
   ASSERT_EQ(dev->enable(true), 0);
