@@ -64,60 +64,57 @@ inline PatternDesc packedPattern(Bytes packed, int rowCount = 64) {
   return p;
 }
 
-// S3M packing: a channel byte with what follows, a 0 at the end of each row.
-inline Bytes packS3MRows(const Rows& rows) {
+// What a cell carries: bit 0 a note, 1 an instrument, 2 a volume, 3 an
+// effect (the IT mask bits).
+inline uint8_t cellParts(const Cell& c) {
+  return uint8_t((c.note >= 0 ? 1 : 0) | (c.ins ? 2 : 0) | (c.vol >= 0 ? 4 : 0) | (c.fx ? 8 : 0));
+}
+
+// Packs `rowCount` rows: `cell` writes each cell, a 0 ends each row.
+template <class WriteCell>
+Bytes packRows(const Rows& rows, int rowCount, WriteCell cell) {
   Bytes out;
-  for (int r = 0; r < 64; ++r) {
+  for (int r = 0; r < rowCount; ++r) {
     auto it = rows.find(r);
-    if (it != rows.end()) {
-      for (const Cell& c : it->second) {
-        uint8_t b = uint8_t(c.ch & 31);
-        if (c.note >= 0 || c.ins) b |= 32;
-        if (c.vol >= 0) b |= 64;
-        if (c.fx) b |= 128;
-        out.push_back(b);
-        if (b & 32) {
-          out.push_back(uint8_t(c.note >= 0 ? c.note : 255));
-          out.push_back(uint8_t(c.ins));
-        }
-        if (b & 64) out.push_back(uint8_t(c.vol));
-        if (b & 128) {
-          out.push_back(uint8_t(c.fx));
-          out.push_back(uint8_t(c.param));
-        }
-      }
-    }
+    if (it != rows.end())
+      for (const Cell& c : it->second) cell(out, c);
     out.push_back(0);
   }
   return out;
 }
 
+// S3M packing: a channel byte whose bits say what follows.
+inline Bytes packS3MRows(const Rows& rows) {
+  return packRows(rows, 64, [](Bytes& out, const Cell& c) {
+    const uint8_t parts = cellParts(c);
+    const uint8_t b = uint8_t((c.ch & 31) | (parts & 3 ? 32 : 0) | (parts & 4 ? 64 : 0) | (parts & 8 ? 128 : 0));
+    out.push_back(b);
+    if (b & 32) {
+      out.push_back(uint8_t(c.note >= 0 ? c.note : 255));
+      out.push_back(uint8_t(c.ins));
+    }
+    if (b & 64) out.push_back(uint8_t(c.vol));
+    if (b & 128) {
+      out.push_back(uint8_t(c.fx));
+      out.push_back(uint8_t(c.param));
+    }
+  });
+}
+
 // IT packing, every cell with its own mask byte (nothing remembered).
 inline Bytes packITRows(const Rows& rows, int rowCount) {
-  Bytes out;
-  for (int r = 0; r < rowCount; ++r) {
-    auto it = rows.find(r);
-    if (it != rows.end()) {
-      for (const Cell& c : it->second) {
-        uint8_t mask = 0;
-        if (c.note >= 0) mask |= 1;
-        if (c.ins) mask |= 2;
-        if (c.vol >= 0) mask |= 4;
-        if (c.fx) mask |= 8;
-        out.push_back(uint8_t((c.ch + 1) | 128));
-        out.push_back(mask);
-        if (mask & 1) out.push_back(uint8_t(c.note));
-        if (mask & 2) out.push_back(uint8_t(c.ins));
-        if (mask & 4) out.push_back(uint8_t(c.vol));
-        if (mask & 8) {
-          out.push_back(uint8_t(c.fx));
-          out.push_back(uint8_t(c.param));
-        }
-      }
+  return packRows(rows, rowCount, [](Bytes& out, const Cell& c) {
+    const uint8_t mask = cellParts(c);
+    out.push_back(uint8_t((c.ch + 1) | 128));
+    out.push_back(mask);
+    if (mask & 1) out.push_back(uint8_t(c.note));
+    if (mask & 2) out.push_back(uint8_t(c.ins));
+    if (mask & 4) out.push_back(uint8_t(c.vol));
+    if (mask & 8) {
+      out.push_back(uint8_t(c.fx));
+      out.push_back(uint8_t(c.param));
     }
-    out.push_back(0);
-  }
-  return out;
+  });
 }
 
 // Where the builder put each part of a module.
