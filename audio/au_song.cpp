@@ -101,6 +101,21 @@ void AuSong::clearIndex() {
   if (samples_)
     for (int i = 0; i < kMaxSamples; ++i) samples_[i] = AuSongSample();
   for (AuSongChannelSetting& c : channels_) c = AuSongChannelSetting();
+  decoded_.clear();
+}
+
+bool AuSong::convertUnsigned16(AuSongSample& s) {
+  if (s.length == 0) return true;
+  std::unique_ptr<uint8_t[]> pcm(new (std::nothrow) uint8_t[s.length]);
+  if (!pcm) return false;
+  std::memcpy(pcm.get(), s.data, s.length);
+  for (uint32_t i = 1; i < s.length; i += 2) pcm[i] ^= 0x80;  // the high byte of each value
+  const uint32_t loop = s.loopStart ? uint32_t(s.loopStart - s.data) : 0;
+  s.data = pcm.get();
+  s.end = s.data + s.length;
+  if (s.loopStart) s.loopStart = s.data + loop;
+  decoded_.push_back(std::move(pcm));
+  return true;
 }
 
 int AuSong::getChannelCount() const {
@@ -221,15 +236,21 @@ bool AuScreamTrackerSong::parse() {
     const uint32_t loopBegin = h.le32();
     h.seek(28);
     s.defaultVolume = std::min<uint8_t>(h.u8(), 64);
-    h.seek(31);
+    h.seek(30);
+    const uint8_t pack = h.u8();  // 0: plain PCM; any other scheme is not read
     const uint8_t sflags = h.u8();
     const uint32_t rate = h.le16();
     const bool wide = (sflags & 4) != 0;
     const uint64_t scale = wide ? 2 : 1;
+    // The header's sample format (1 signed, 2 unsigned) decides the data's
+    // sign; a value that says neither keeps 8-bit data unsigned and 16-bit
+    // data signed.
     s.format = wide ? 3 : sampleFormat == 1 ? 1 : 0;
-    if (type == 1 && segment != 0)  // a PCM sample with data; other kinds carry none
+    if (type == 1 && segment != 0 && pack == 0) {  // a PCM sample with data; other kinds carry none
       placeSample(s, image, size, uint64_t(segment) * 16, scale * length, (sflags & 1) != 0,
                   scale * loopBegin, wide);
+      if (wide && sampleFormat == 2 && !convertUnsigned16(s)) return false;
+    }
     s.setC2Speed(rate, 0);
   }
 
@@ -270,7 +291,6 @@ void AuImpulseTrackerSong::clearIndex() {
   AuSong::clearIndex();
   useInstruments_ = 0;
   instruments_.reset();
-  decoded_.clear();
 }
 
 namespace {
@@ -515,13 +535,17 @@ bool AuImpulseTrackerSong::parse() {
     const uint32_t dataOffset = h.le32();
     const bool wide = (f & 2) != 0;
     const uint64_t w = wide ? 2 : 1;
-    s.format = wide ? 3 : 1;
+    // Bit 0 of the convert flags: signed data. Compressed data always
+    // decodes to signed values.
+    const bool unsignedData = (convert & 1) == 0 && !(f & 8);
+    s.format = wide ? 3 : unsignedData ? 0 : 1;
     s.dataOffset = dataOffset;
     // Bit 0: the header has sample data; bit 3: it is compressed.
     if (dataOffset == 0) {
       // no data
     } else if ((f & 1) && !(f & 8)) {
       placeSample(s, image, size, dataOffset, w * length, (f & 16) != 0, w * loopBegin, wide);
+      if (wide && unsignedData && !convertUnsigned16(s)) return false;
     } else if ((f & 1) && dataOffset < size && length) {
       const bool delta = (convert & 4) != 0;  // the later variant: second-order deltas
       // A sample takes at least one bit of compressed data.

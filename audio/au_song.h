@@ -12,9 +12,12 @@
 //    player never reads outside that range (a row cut short just ends);
 //  - a sample's [data, end) lies inside the image (a sample cut short by the
 //    end of the file keeps what is there); loopStart is null or inside
-//    [data, end). Compressed IT samples are the one exception: they are
+//    [data, end). Two kinds are exceptions: compressed IT samples, and
+//    unsigned 16-bit samples (the mixer plays 16-bit data signed only), are
 //    decoded at load into buffers the song owns, and their records point
-//    there;
+//    there. Unsigned 8-bit samples play in place as the mixer's unsigned
+//    format; S3M samples packed in a scheme this loader does not read are
+//    empty (silent);
 //  - an envelope's node count is at most 25 and its loop and sustain nodes
 //    lie below the node count.
 // A file whose header, order list or record tables do not fit, or whose
@@ -70,7 +73,7 @@ struct AuSongPattern {
 
 struct AuSongChannelSetting {
   uint8_t enabled = 0;
-  uint8_t pan = 0;     // S3M 0..15, IT 0..16
+  uint8_t pan = 0;     // from the left: S3M 0..15, IT 0..16 (the players mirror it for the mixer)
   uint8_t volume = 64; // IT channel volume 0..64 (S3M: 64)
 };
 
@@ -176,6 +179,10 @@ class AuSong {
   // Clears the index (not the image).
   virtual void clearIndex();
   KRStatus finishLoad();
+  // Copies a sample's data into a buffer of the song's own with the top
+  // bit of every 16-bit value flipped (unsigned to signed) and points the
+  // record there: false when memory runs out.
+  bool convertUnsigned16(AuSongSample& s);
 
   char title_[28] = {};
   uint16_t orderCount_ = 0;
@@ -194,6 +201,8 @@ class AuSong {
   uint8_t loaded_ = 0;
   std::unique_ptr<AuSongSample[]> samples_;
   AuSongChannelSetting channels_[kChannels];
+  // Sample data decoded at load; records point here.
+  std::vector<std::unique_ptr<uint8_t[]>> decoded_;
 };
 
 class AuScreamTrackerSong : public AuSong {
@@ -239,6 +248,4 @@ class AuImpulseTrackerSong : public AuSong {
  private:
   uint16_t useInstruments_ = 0;
   std::unique_ptr<AuSongInstrument[]> instruments_;
-  // Compressed samples, decoded at load; their records point here.
-  std::vector<std::unique_ptr<uint8_t[]>> decoded_;
 };

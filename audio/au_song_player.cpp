@@ -34,6 +34,8 @@ const uint16_t AuSongPlayer::kLinearSlideTable[255] = {
     38485, 38823, 39164, 39507, 39852, 40201, 40551, 40905, 41260, 41619, 41980, 42343, 42709, 43078, 43450,
 };
 
+static_assert(AuSongPlayer::kChannels == AuSong::kChannels);
+
 namespace {
 // The rate frames per tick are counted at when no mixer (or a mixer without
 // a rate) is attached.
@@ -98,6 +100,7 @@ AuSongPlayer::Hold::~Hold() {
 AuSongPlayer::AuSongPlayer() {
   vibratoTable_ = kVibratoTable;
   periodTable_ = AuMixer::kPeriodTable;
+  std::fill(std::begin(voiceSlot_), std::end(voiceSlot_), int8_t(-1));
 }
 
 AuSongPlayer::~AuSongPlayer() {
@@ -173,8 +176,58 @@ void AuSongPlayer::setSong(AuSong* song) {
     songChannels_ = s ? int16_t(std::clamp(s->getChannelCount(), 0, kChannels)) : 0;
     if (mixer_) mixer_->setChannelCount(reserved_ + songChannels_);
     song_ = s;
+    // Only a song that may not fit beside the reserved voices needs to know
+    // which of its channels play.
+    noteChannels_ = ~0u;
+    if (s && songChannels_ > AuMixer::kVoices - AuMultichannelAudioDevice::kMaxReservedVoices)
+      noteChannels_ = scanNoteChannels();
   }
   restart();
+}
+
+uint32_t AuSongPlayer::scanNoteChannels() {
+  uint32_t channels = 0;
+  if (!song_ || !song_->isLoaded()) return channels;
+  for (int n = 0; n < song_->patternCount(); ++n) {
+    const AuSongPattern* p = song_->pattern(n);
+    if (!p || !p->data) continue;
+    resetFormatState();
+    readPos_ = p->packed;
+    readEnd_ = p->packedEnd;
+    for (int r = 0; r < p->rows && readPos_ < readEnd_; ++r) {
+      unpackRow();
+      for (int c = 0; c < kChannels; ++c)
+        if (rowHoldsNote(c)) channels |= 1u << c;
+    }
+  }
+  readPos_ = readEnd_ = nullptr;
+  resetFormatState();
+  return channels;
+}
+
+void AuSongPlayer::mapVoices() {
+  std::fill(std::begin(voiceSlot_), std::end(voiceSlot_), int8_t(-1));
+  const int room = std::clamp(AuMixer::kVoices - reserved_, 0, int(songChannels_));
+  voiceLimit_ = int16_t(room);
+  if (room == songChannels_ || allocatesVoices()) {
+    for (int c = 0; c < room; ++c) voiceSlot_[c] = int8_t(c);
+    return;
+  }
+  int next = 0;
+  for (int c = 0; c < songChannels_ && next < room; ++c)
+    if (noteChannels_ & (1u << c)) voiceSlot_[c] = int8_t(next++);
+}
+
+void AuSongPlayer::markRowPlayed() {
+  if (orderIndex_ < 0 || orderIndex_ >= kMaxOrders || row_ < 0 || row_ >= kRowsPerOrder) return;
+  const uint32_t bit = uint32_t(orderIndex_) * kRowsPerOrder + uint32_t(row_);
+  uint64_t& word = played_[bit / 64];
+  const uint64_t mask = uint64_t(1) << (bit % 64);
+  if (word & mask) {
+    ++songLoops_;
+    std::fill(std::begin(played_), std::end(played_), uint64_t(0));
+  }
+  word |= mask;
 }
 
 void AuSongPlayer::restart() {
@@ -197,6 +250,8 @@ void AuSongPlayer::restart() {
   pendingOrder_ = true;
   stalled_ = false;
   rowsPlayed_ = songLoops_ = 0;
+  std::fill(std::begin(played_), std::end(played_), uint64_t(0));
+  mapVoices();
   if (loaded) globalVolume_ = std::min<int>(song_->globalVolume(), 64);
   vibratoTable_ = kVibratoTable;
   periodTable_ = AuMixer::kPeriodTable;
@@ -232,7 +287,6 @@ int32_t AuSongPlayer::advance(int32_t frames) {
     if (tick_ >= speed_) {
       tick_ = 0;
       if (jumpPending_) {
-        if (jumpOrder_ <= orderIndex_) ++songLoops_;
         pendingOrder_ = true;
         orderIndex_ = jumpOrder_;
         startRow_ = jumpRow_;
@@ -248,10 +302,7 @@ int32_t AuSongPlayer::advance(int32_t frames) {
       startRow_ = 0;
       ++orderIndex_;
     }
-    if (orderIndex_ >= orders || orderIndex_ < 0) {
-      orderIndex_ = 0;
-      ++songLoops_;
-    }
+    if (orderIndex_ >= orders || orderIndex_ < 0) orderIndex_ = 0;
     if (frameCounter_ != 0) break;
     if (tick_ != 0) doTick();
     else nextRow();
@@ -268,14 +319,10 @@ void AuSongPlayer::nextRow() {
     const int orders = song_->orderCount();
     bool found = false;
     for (int tries = 0; tries < 2 * orders + 2; ++tries) {
-      if (orderIndex_ >= orders || orderIndex_ < 0) {
-        orderIndex_ = 0;
-        ++songLoops_;
-      }
+      if (orderIndex_ >= orders || orderIndex_ < 0) orderIndex_ = 0;
       uint8_t e = song_->order(orderIndex_);
       if (e == AuSong::kOrderEnd) {
         orderIndex_ = 0;
-        ++songLoops_;
         e = song_->order(0);
       }
       if (e == AuSong::kOrderSkip || e == AuSong::kOrderEnd || !song_->pattern(e)) {
@@ -294,6 +341,7 @@ void AuSongPlayer::nextRow() {
     }
   }
   unpackRow();
+  markRowPlayed();
   ++rowsPlayed_;
   playRow();
 }
@@ -347,8 +395,8 @@ void AuSongPlayer::stopSongVoices() {
 }
 
 AuMixerChannel* AuSongPlayer::voice(int c) const {
-  if (!mixer_ || c < 0 || c >= kChannels) return nullptr;
-  const int k = reserved_ + c;
+  if (!mixer_ || c < 0 || c >= kChannels || voiceSlot_[c] < 0) return nullptr;
+  const int k = reserved_ + voiceSlot_[c];
   return k < mixer_->channelCount() ? mixer_->channel(k) : nullptr;
 }
 
@@ -356,7 +404,7 @@ void AuSongPlayer::startNote(AuSongChannelState& s, AuMixerChannel* w, int octav
   if (w) {
     if (const AuSongSample* sp = s.sample ? songSample(s.sample) : nullptr)
       w->setSample(sp->data, sp->end, sp->loopStart, sp->speedFactor, sp->format);
-    w->setPan(s.pan);
+    w->setPan(panMax_ - s.pan);
     w->playNote(octave, semitone);
     s.halfPeriod = int16_t(w->halfPeriod());
   } else {

@@ -133,9 +133,18 @@ class AuSongPlayer {
   // Rows decoded since the last restart (each row once, skipped rows of a
   // pattern break not counted).
   uint32_t rowsPlayed() const { return rowsPlayed_; }
-  // Times the song went back: past its end (or an end marker) to order 0,
-  // or by a jump to an earlier order or the same one.
+  // Times the song came back to a row (order and row) it had already
+  // played since the last restart or the previous loop: past its end (or an
+  // end marker) or by a jump or break. A jump that lands on rows not yet
+  // played is no loop.
   uint32_t songLoops() const { return songLoops_; }
+  // The mixer voice above the reserved ones that channel (S3M, IT without
+  // instruments) or voice index (IT with instruments) c plays on, -1 none.
+  // While the song's channels fit, channel c has voice c; a song with more
+  // channels than the mixer has voices gives them, in channel order, to the
+  // channels whose cells hold notes (IT with instruments hands out only the
+  // voice indexes that have a mixer voice).
+  int voiceSlot(int c) const { return c >= 0 && c < kChannels ? voiceSlot_[c] : -1; }
 
   // The mixer's tick callback; `player` is the AuSongPlayer.
   static int32_t tickCallback(AuMixer* mixer, void* player, int32_t framesSinceTick);
@@ -170,6 +179,11 @@ class AuSongPlayer {
   virtual void doTick() = 0;
   // A break row in the parameter's notation.
   virtual int breakRow(uint8_t param) const { return param; }
+  // Whether channel c's cell in the row buffer holds a note.
+  virtual bool rowHoldsNote(int c) const = 0;
+  // Whether voice indexes are handed out to channels by the player (IT
+  // with instruments) rather than fixed to them.
+  virtual bool allocatesVoices() const { return false; }
 
   bool hasPlayableSong() const;
   void nextRow();
@@ -180,12 +194,21 @@ class AuSongPlayer {
   void jumpToOrder(int order);
   void breakToRow(int row);
   void stopSongVoices();
+  // The channels of the song whose cells hold a note anywhere in its
+  // patterns (decodes every pattern; the format's decoding state is reset).
+  uint32_t scanNoteChannels();
+  // Fills the voice slots from the song's channels and the reserved count.
+  void mapVoices();
+  // Marks the current row as played; a row played before is a loop.
+  void markRowPlayed();
 
   // The voice of channel or voice index c, null when missing.
   AuMixerChannel* voice(int c) const;
   const AuSongSample* songSample(int number) const;
   // Starts a note on a channel: its sample and pan go to the voice (when it
   // has one) before the note, and the channel keeps the note's period.
+  // Channel pans count from the left, the mixer's from the right: the voice
+  // takes the mirror of the channel's pan within 0..panMax_.
   void startNote(AuSongChannelState& s, AuMixerChannel* w, int octave, int semitone);
 
   // Shared effect routines (the non-linear S3M forms).
@@ -223,6 +246,7 @@ class AuSongPlayer {
   int32_t startRow_ = 0;
   AuSongChannelState ch_[kChannels];
   int16_t slideScale_ = 4;
+  int16_t panMax_ = 15;  // the right-most channel pan: S3M 15, IT 16
   const uint8_t* vibratoTable_ = nullptr;
   const int16_t* periodTable_ = nullptr;
   const uint16_t* linearSlideTable_ = nullptr;
@@ -234,6 +258,14 @@ class AuSongPlayer {
   bool stalled_ = false;
   uint32_t rowsPlayed_ = 0;
   uint32_t songLoops_ = 0;
+  int8_t voiceSlot_[kChannels];
+  int16_t voiceLimit_ = 0;       // voice indexes that have a mixer voice
+  uint32_t noteChannels_ = 0;    // from scanNoteChannels, for songs that overflow the mixer
+  // One bit per order and row played since the last loop (the song index
+  // holds at most 256 orders of at most 1024 rows).
+  static constexpr int kMaxOrders = 256;
+  static constexpr int kRowsPerOrder = 1024;
+  uint64_t played_[kMaxOrders * kRowsPerOrder / 64] = {};
   std::recursive_mutex mutex_;
 };
 
@@ -251,6 +283,7 @@ class AuScreamTrackerPlayer : public AuSongPlayer {
   void playRow() override;
   void doTick() override;
   int breakRow(uint8_t param) const override;
+  bool rowHoldsNote(int c) const override;
 
  private:
   void triggerNote(int c, const AuSongCell& cell);
@@ -277,6 +310,8 @@ class AuImpulseTrackerPlayer : public AuSongPlayer {
   void unpackRow() override;
   void playRow() override;
   void doTick() override;
+  bool rowHoldsNote(int c) const override;
+  bool allocatesVoices() const override { return usesInstruments(); }
 
  private:
   const AuImpulseTrackerSong* itSong() const;

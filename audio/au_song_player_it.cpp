@@ -24,6 +24,7 @@ constexpr int kOne = 8192;
 
 AuImpulseTrackerPlayer::AuImpulseTrackerPlayer() {
   slideScale_ = 4;
+  panMax_ = 16;
   linearSlideTable_ = kLinearSlideTable;
   resetFormatState();
 }
@@ -111,6 +112,8 @@ void AuImpulseTrackerPlayer::unpackRow() {
   readPos_ = p;
 }
 
+bool AuImpulseTrackerPlayer::rowHoldsNote(int c) const { return isNote(rowBuffer_[c & 63].note); }
+
 void AuImpulseTrackerPlayer::playRow() {
   for (int v = 0; v < kChannels; ++v) ch_[v].vibratoPeriod = 0;
   for (int c = 0; c < songChannels_; ++c) triggerNote(c, rowBuffer_[c], true);
@@ -140,9 +143,10 @@ int AuImpulseTrackerPlayer::allocateVoice(int c) {
   if (mapped >= 0 && ch_[mapped].free) {
     chosen = mapped;
   } else {
-    for (int v = 0; v < songChannels_ && chosen < 0; ++v)
+    // Only voice indexes that have a mixer voice are handed out.
+    for (int v = 0; v < voiceLimit_ && chosen < 0; ++v)
       if (ch_[v].free) chosen = v;
-    for (int v = 0; v < songChannels_ && chosen < 0; ++v)
+    for (int v = 0; v < voiceLimit_ && chosen < 0; ++v)
       if (ch_[v].released) chosen = v;
     if (chosen < 0) chosen = mapped;
   }
@@ -272,7 +276,12 @@ void AuImpulseTrackerPlayer::itVolumeSlide(int v, uint8_t p, bool firstTick) {
   if (p == 0) p = s.lastVolumeSlide;
   else s.lastVolumeSlide = p;
   // The slide runs on twice the volume, which is then halved, rounding down
-  // on odd ticks and up on even ones.
+  // on odd ticks and up on even ones. Two things here are deliberate: the
+  // parameter's amounts move the doubled value (each step of the parameter
+  // is half a step of volume), and the doubled value is held within 0..128,
+  // twice the volume's range, so the halved result stays within 0..64.
+  // Holding the doubled value within 0..64 instead would halve every volume
+  // a slide touches: 64 under D01 would fall to 32 at once.
   int doubled = 2 * s.volume;
   if (!slideValue(doubled, p, firstTick, true, 1, 128)) return;
   s.volume = int16_t((tick_ & 1) ? doubled >> 1 : (doubled + 1) >> 1);

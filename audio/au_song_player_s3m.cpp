@@ -17,6 +17,7 @@ bool isNote(uint8_t n) { return n >= 1 && n <= 253; }
 
 AuScreamTrackerPlayer::AuScreamTrackerPlayer() {
   slideScale_ = 4;
+  panMax_ = 15;
   resetFormatState();
 }
 
@@ -75,6 +76,8 @@ void AuScreamTrackerPlayer::unpackRow() {
   }
   readPos_ = p;
 }
+
+bool AuScreamTrackerPlayer::rowHoldsNote(int c) const { return isNote(rowBuffer_[c & 31].note); }
 
 void AuScreamTrackerPlayer::playRow() {
   for (int c = 0; c < songChannels_; ++c) {

@@ -33,7 +33,7 @@ class DeviceTest : public ::testing::Test {
   // A WAVE record of constant 8-bit samples (value - 128 = level).
   KRSampleData* wave(int level, size_t n, uint32_t rate = 22050) {
     auto bytes = std::make_unique<std::vector<uint8_t>>(makeWave(std::vector<uint8_t>(n, uint8_t(128 + level)),
-                                                                 WaveSpec{rate, 8, 16, {}, true, 0}));
+                                                                 WaveDesc{rate, 8, 16, {}, true, 0}));
     auto r = std::make_unique<KRSampleData>();
     EXPECT_EQ(r->set(bytes->data(), uint32_t(bytes->size()), kKRSamplePcm), 0);
     buffers.push_back(std::move(bytes));
@@ -120,6 +120,34 @@ TEST_F(DeviceTest, MasterVolumeAndStartedVoices) {
   KRSampleData* slow = wave(10, 100, 8000);
   ASSERT_EQ(dev->playSample(slow, 1712, 5, &v, 0), 0);
   EXPECT_EQ(dev->getMixer()->channel(v)->halfPeriod(), 856);
+}
+
+TEST_F(DeviceTest, MasterVolumeScalesTheReservedVoicesByTheActiveCount) {
+  // The reserved voices get (n x v) / 4 while the n active voices are all
+  // reserved, ((n / 2) x v) / 4 once song voices are active beside them.
+  struct Case {
+    int active, reserved, master, expected;
+  } cases[] = {
+      {4, 4, 100, 100},  // the game's device: the master volume as it is
+      {2, 2, 100, 50},
+      {1, 1, 100, 25},
+      {6, 4, 100, 75},   // two song voices: (3 x 100) / 4
+      {8, 4, 100, 100},
+      {9, 4, 100, 100},  // 9 / 2 truncates to 4
+      {32, 4, 64, 256},
+      {5, 1, 101, 50},   // (2 x 101) / 4 truncates
+  };
+  for (const Case& c : cases) {
+    AuMixer* m = dev->getMixer();
+    m->setChannelCount(c.active);
+    dev->setReservedChannelCount(c.reserved);
+    ASSERT_EQ(dev->reservedChannelCount(), c.reserved);
+    dev->setMasterVolume(c.master);
+    EXPECT_EQ(dev->getMasterVolume(), c.master);
+    for (int i = 0; i < c.reserved; ++i) EXPECT_EQ(m->channel(i)->volume(), c.expected) << c.active << " " << i;
+    // The song's voices are the player's to set.
+    for (int i = c.reserved; i < c.active; ++i) EXPECT_EQ(m->channel(i)->volume(), 0) << c.active << " " << i;
+  }
 }
 
 TEST_F(DeviceTest, SettingsAreInPlaceBeforeTheVoiceIsFirstHeard) {

@@ -83,7 +83,7 @@ TEST(SampleRecord, WaveChunks) {
     EXPECT_EQ(r.playable(), w.data() + 44);
   }
   {  // another chunk between format and data; longer format chunk
-    WaveSpec s;
+    WaveDesc s;
     s.fmtSize = 18;
     s.rate = 11025;
     s.before.push_back({"LIST", {9, 9, 9, 9}});
@@ -95,7 +95,7 @@ TEST(SampleRecord, WaveChunks) {
     EXPECT_EQ(std::vector<uint8_t>(r.playable(), r.playable() + r.length()), samples);
   }
   {  // an odd-sized chunk followed by its pad byte, as RIFF writers put it
-    WaveSpec s;
+    WaveDesc s;
     s.before.push_back({"LIST", {9, 9, 9, 0}});
     auto w = makeWave(samples, s);
     // Declare the chunk as 3 bytes, the fourth being the pad.
@@ -105,7 +105,7 @@ TEST(SampleRecord, WaveChunks) {
     EXPECT_EQ(std::vector<uint8_t>(r.playable(), r.playable() + r.length()), samples);
   }
   {  // 16-bit
-    WaveSpec s;
+    WaveDesc s;
     s.bits = 16;
     auto w = makeWave(s16({100, -100, 32767}), s);
     KRSampleData r;
@@ -124,33 +124,33 @@ TEST(SampleRecord, MalformedWaveFailsAndLeavesRecordEmpty) {
   };
   std::vector<Case> cases;
   {
-    WaveSpec s;
+    WaveDesc s;
     s.withData = false;
     s.before.push_back({"LIST", {1, 2}});
     cases.push_back({"no data chunk", makeWave(samples, s)});
   }
   {
-    WaveSpec s;
+    WaveDesc s;
     s.dataSizeDelta = 1;
     cases.push_back({"data chunk longer than the file", makeWave(samples, s)});
   }
   {
-    WaveSpec s;
+    WaveDesc s;
     s.bits = 16;
     cases.push_back({"odd-length 16-bit data", makeWave({1, 2, 3}, s)});
   }
   {
-    WaveSpec s;
+    WaveDesc s;
     s.bits = 24;
     cases.push_back({"24-bit", makeWave({1, 2, 3}, s)});
   }
   {
-    WaveSpec s;
+    WaveDesc s;
     s.rate = 0;
     cases.push_back({"rate 0", makeWave(samples, s)});
   }
   {
-    WaveSpec s;
+    WaveDesc s;
     s.fmtSize = 8;
     cases.push_back({"format chunk too small", makeWave(samples, s)});
   }
@@ -167,7 +167,7 @@ TEST(SampleRecord, MalformedWaveFailsAndLeavesRecordEmpty) {
     cases.push_back({"huge data size", w});
   }
   {
-    WaveSpec s;
+    WaveDesc s;
     s.withData = false;
     s.before.push_back({"LIST", {}});
     auto w = makeWave(samples, s);

@@ -16,245 +16,51 @@
 #include "audio/au_mixer.h"
 #include "audio/au_song.h"
 #include "audio/au_waveout.h"
-#include "audio_test_util.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
+#include "support/module_builder.h"
 
-using namespace autest;
+using namespace modtest;
 
 namespace {
 
-// ---- Song builders ------------------------------------------------------------
+// ---- Songs ------------------------------------------------------------------
 
-struct Cell {
-  int ch = 0;
-  int note = -1;  // -1: none
-  int ins = 0;
-  int vol = -1;   // -1: none
-  int fx = 0;     // 1 = A
-  int param = 0;
-};
-using Pattern = std::map<int, std::vector<Cell>>;  // row -> cells
-
-constexpr int fx(char c) { return c - 'A' + 1; }
-
-void pad16(std::vector<uint8_t>& v) {
-  while (v.size() % 16) v.push_back(0);
-}
-void set16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  v[at] = uint8_t(x);
-  v[at + 1] = uint8_t(x >> 8);
-}
-void set32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  set16(v, at, x & 0xFFFF);
-  set16(v, at + 2, x >> 16);
+// The songs these tests play: `channels` channels (S3M alternately left and
+// right), one looping square-wave sample of 2000 samples at volume 64
+// (with IT also an instrument that maps every note to it, used when the
+// flags ask for instruments), one empty pattern.
+S3MDesc s3mSong(int channels = 4) {
+  S3MDesc d;
+  d.title = "test";
+  d.orders = {0};
+  d.patterns = {PatternDesc{}};
+  for (int c = 0; c < 32; ++c) d.channels[c] = c < channels ? uint8_t(c % 2 ? 8 + c / 2 : c / 2) : 255;
+  S3MSampleDesc smp;
+  smp.length = 2000;
+  smp.volume = 64;
+  smp.flags = 1;  // looping
+  for (uint32_t i = 0; i < smp.length; ++i) smp.data.push_back(uint8_t(i % 32 < 16 ? 200 : 56));
+  d.samples = {smp};
+  return d;
 }
 
-struct S3MSpec {
-  int speed = 6;
-  int tempo = 125;
-  int global = 64;
-  uint16_t flags = 0;
-  uint16_t version = 0x1320;
-  int channels = 4;
-  std::vector<uint8_t> orders = {0};
-  std::vector<Pattern> patterns = {Pattern{}};
-  int sampleVolume = 64;
-  uint32_t sampleLength = 2000;
-};
-
-std::vector<uint8_t> packS3M(const Pattern& p) {
-  std::vector<uint8_t> out;
-  for (int r = 0; r < 64; ++r) {
-    auto it = p.find(r);
-    if (it != p.end()) {
-      for (const Cell& c : it->second) {
-        uint8_t b = uint8_t(c.ch & 31);
-        if (c.note >= 0 || c.ins) b |= 32;
-        if (c.vol >= 0) b |= 64;
-        if (c.fx) b |= 128;
-        out.push_back(b);
-        if (b & 32) {
-          out.push_back(uint8_t(c.note >= 0 ? c.note : 255));
-          out.push_back(uint8_t(c.ins));
-        }
-        if (b & 64) out.push_back(uint8_t(c.vol));
-        if (b & 128) {
-          out.push_back(uint8_t(c.fx));
-          out.push_back(uint8_t(c.param));
-        }
-      }
-    }
-    out.push_back(0);
-  }
-  return out;
-}
-
-std::vector<uint8_t> buildS3M(const S3MSpec& s) {
-  std::vector<uint8_t> v(96, 0);
-  std::copy_n("test", 4, v.begin());
-  v[28] = 0x1A;
-  v[29] = 16;
-  set16(v, 32, uint16_t(s.orders.size()));
-  set16(v, 34, 1);
-  set16(v, 36, uint16_t(s.patterns.size()));
-  set16(v, 38, s.flags);
-  set16(v, 40, s.version);
-  set16(v, 42, 2);
-  std::copy_n("SCRM", 4, v.begin() + 44);
-  v[48] = uint8_t(s.global);
-  v[49] = uint8_t(s.speed);
-  v[50] = uint8_t(s.tempo);
-  v[51] = 0xB0;
-  for (int c = 0; c < 32; ++c) v[64 + c] = c < s.channels ? uint8_t(c % 2 ? 8 + c / 2 : c / 2) : 255;
-  for (uint8_t o : s.orders) v.push_back(o);
-  const size_t insPtr = v.size();
-  put16(v, 0);
-  const size_t patPtr = v.size();
-  for (size_t i = 0; i < s.patterns.size(); ++i) put16(v, 0);
-  pad16(v);
-  const size_t ins = v.size();
-  set16(v, insPtr, uint16_t(ins / 16));
-  v.resize(ins + 80, 0);
-  v[ins] = 1;
-  set32(v, ins + 16, s.sampleLength);
-  set32(v, ins + 20, 0);
-  set32(v, ins + 24, s.sampleLength);
-  v[ins + 28] = uint8_t(s.sampleVolume);
-  v[ins + 31] = 1;  // looping
-  set32(v, ins + 32, 8363);
-  std::copy_n("SCRS", 4, v.begin() + long(ins + 76));
-  pad16(v);
-  const size_t data = v.size();
-  set16(v, ins + 14, uint16_t(data / 16));
-  for (uint32_t i = 0; i < s.sampleLength; ++i) v.push_back(uint8_t(i % 32 < 16 ? 200 : 56));
-  for (size_t i = 0; i < s.patterns.size(); ++i) {
-    pad16(v);
-    set16(v, patPtr + 2 * i, uint16_t(v.size() / 16));
-    std::vector<uint8_t> packed = packS3M(s.patterns[i]);
-    put16(v, uint32_t(packed.size()));
-    v.insert(v.end(), packed.begin(), packed.end());
-  }
-  return v;
-}
-
-struct Envelope {
-  uint8_t flags = 0;
-  std::vector<std::pair<int, int>> nodes;  // tick, value
-  int sustainBegin = 0, sustainEnd = 0;
-};
-
-struct ITSpec {
-  int speed = 6;
-  int tempo = 125;
-  int global = 128;
-  uint16_t flags = 0;  // bit 2: instruments
-  int channels = 4;
-  std::vector<uint8_t> orders = {0};
-  std::vector<Pattern> patterns = {Pattern{}};
-  std::vector<int> rows;  // per pattern, 64 when absent
-  int sampleVolume = 64;
-  uint32_t sampleLength = 2000;
-  Envelope envelope;  // of the one instrument, with instruments
-};
-
-std::vector<uint8_t> packIT(const Pattern& p, int rows) {
-  std::vector<uint8_t> out;
-  for (int r = 0; r < rows; ++r) {
-    auto it = p.find(r);
-    if (it != p.end()) {
-      for (const Cell& c : it->second) {
-        uint8_t mask = 0;
-        if (c.note >= 0) mask |= 1;
-        if (c.ins) mask |= 2;
-        if (c.vol >= 0) mask |= 4;
-        if (c.fx) mask |= 8;
-        out.push_back(uint8_t((c.ch + 1) | 128));
-        out.push_back(mask);
-        if (mask & 1) out.push_back(uint8_t(c.note));
-        if (mask & 2) out.push_back(uint8_t(c.ins));
-        if (mask & 4) out.push_back(uint8_t(c.vol));
-        if (mask & 8) {
-          out.push_back(uint8_t(c.fx));
-          out.push_back(uint8_t(c.param));
-        }
-      }
-    }
-    out.push_back(0);
-  }
-  return out;
-}
-
-std::vector<uint8_t> buildIT(const ITSpec& s) {
-  const bool instruments = s.flags & 4;
-  std::vector<uint8_t> v(192, 0);
-  std::copy_n("IMPM", 4, v.begin());
-  set16(v, 32, uint16_t(s.orders.size()));
-  set16(v, 34, instruments ? 1 : 0);
-  set16(v, 36, 1);
-  set16(v, 38, uint16_t(s.patterns.size()));
-  set16(v, 40, 0x214);
-  set16(v, 42, 0x214);
-  set16(v, 44, s.flags);
-  v[48] = uint8_t(s.global);
-  v[49] = 48;
-  v[50] = uint8_t(s.speed);
-  v[51] = uint8_t(s.tempo);
-  for (int c = 0; c < 64; ++c) {
-    v[64 + c] = c < s.channels ? 32 : 128;
-    v[128 + c] = 64;
-  }
-  for (uint8_t o : s.orders) v.push_back(o);
-  const size_t insPtr = v.size();
-  if (instruments) put32(v, 0);
-  const size_t smpPtr = v.size();
-  put32(v, 0);
-  const size_t patPtr = v.size();
-  for (size_t i = 0; i < s.patterns.size(); ++i) put32(v, 0);
-  if (instruments) {
-    const size_t h = v.size();
-    set32(v, insPtr, uint32_t(h));
-    v.resize(h + 554, 0);
-    std::copy_n("IMPI", 4, v.begin() + long(h));
-    v[h + 24] = 128;
-    v[h + 25] = 32;
-    for (int k = 0; k < 120; ++k) {
-      v[h + 64 + 2 * k] = uint8_t(k);
-      v[h + 65 + 2 * k] = 1;
-    }
-    v[h + 304] = s.envelope.flags;
-    v[h + 305] = uint8_t(s.envelope.nodes.size());
-    v[h + 308] = uint8_t(s.envelope.sustainBegin);
-    v[h + 309] = uint8_t(s.envelope.sustainEnd);
-    for (size_t n = 0; n < s.envelope.nodes.size(); ++n) {
-      v[h + 310 + 3 * n] = uint8_t(s.envelope.nodes[n].second);
-      set16(v, h + 311 + 3 * n, uint16_t(s.envelope.nodes[n].first));
-    }
-  }
-  const size_t smp = v.size();
-  set32(v, smpPtr, uint32_t(smp));
-  v.resize(smp + 80, 0);
-  std::copy_n("IMPS", 4, v.begin() + long(smp));
-  v[smp + 17] = 64;
-  v[smp + 18] = 1 | 16;  // data, looping
-  v[smp + 19] = uint8_t(s.sampleVolume);
-  v[smp + 46] = 1;
-  set32(v, smp + 48, s.sampleLength);
-  set32(v, smp + 52, 0);
-  set32(v, smp + 56, s.sampleLength);
-  set32(v, smp + 60, 8363);
-  set32(v, smp + 72, uint32_t(v.size()));
-  for (uint32_t i = 0; i < s.sampleLength; ++i) v.push_back(uint8_t(i % 32 < 16 ? 72 : 184));
-  for (size_t i = 0; i < s.patterns.size(); ++i) {
-    const int rows = i < s.rows.size() ? s.rows[i] : 64;
-    set32(v, patPtr + 4 * i, uint32_t(v.size()));
-    std::vector<uint8_t> packed = packIT(s.patterns[i], rows);
-    put16(v, uint32_t(packed.size()));
-    put16(v, uint32_t(rows));
-    put32(v, 0);
-    v.insert(v.end(), packed.begin(), packed.end());
-  }
-  return v;
+ITDesc itSong(int channels = 4) {
+  ITDesc d;
+  d.flags = 0;
+  d.orders = {0};
+  d.patterns = {PatternDesc{}};
+  for (int c = 0; c < 64; ++c) d.pan[c] = c < channels ? 32 : 128;
+  ITInstrumentDesc ins;
+  std::fill(std::begin(ins.map), std::end(ins.map), uint8_t(1));
+  d.instruments = {ins};
+  ITSampleDesc smp;
+  smp.flags = 1 | 16;  // data, looping
+  smp.volume = 64;
+  smp.length = 2000;
+  for (uint32_t i = 0; i < smp.length; ++i) smp.data.push_back(uint8_t(i % 32 < 16 ? 72 : 184));
+  d.samples = {smp};
+  return d;
 }
 
 // A player on a bare mixer (22050 Hz, mono), ticked by hand: each tick()
@@ -291,6 +97,21 @@ using ITRig = Rig<AuImpulseTrackerSong>;
 constexpr int kC4 = 0x40;  // S3M C-4: half period (1712 * 16) >> 5 = 856
 constexpr int kC5 = 0x50;
 
+// Renders `frames` frames through the mixer (and so the player's ticks):
+// the sums of the magnitudes of the left and right samples (stereo), or
+// of the only channel in `.first` (mono).
+std::pair<int64_t, int64_t> renderSides(AuMixer& mixer, int frames) {
+  const int per = mixer.stereo() ? 2 : 1;
+  std::vector<int16_t> buf(size_t(frames) * per);
+  mixer.render(buf.data(), frames);
+  std::pair<int64_t, int64_t> sum{0, 0};
+  for (int f = 0; f < frames; ++f) {
+    sum.first += std::abs(int(buf[size_t(f) * per]));
+    if (per == 2) sum.second += std::abs(int(buf[size_t(f) * per + 1]));
+  }
+  return sum;
+}
+
 }  // namespace
 
 // ---- Timing -------------------------------------------------------------------
@@ -300,10 +121,10 @@ TEST(SongPlayerTiming, TempoGivesFramesPerTickAndSpeedTicksPerRow) {
     int tempo, speed, frames;
   } cases[] = {{125, 6, 441}, {20, 3, 1837}, {32, 1, 1837}, {255, 2, 216}};
   for (const Case& c : cases) {
-    S3MSpec spec;
-    spec.tempo = c.tempo;
-    spec.speed = c.speed;
-    S3MRig rig(buildS3M(spec));
+    S3MDesc desc = s3mSong();
+    desc.tempo = c.tempo;
+    desc.speed = c.speed;
+    S3MRig rig(buildS3M(desc).file);
     EXPECT_EQ(rig.player->tempo(), std::max(c.tempo, 32));
     EXPECT_EQ(rig.player->framesPerTick(), c.frames) << c.tempo;
     // Through the mixer's own callback: rows come every speed ticks.
@@ -316,10 +137,10 @@ TEST(SongPlayerTiming, TempoGivesFramesPerTickAndSpeedTicksPerRow) {
 }
 
 TEST(SongPlayerTiming, SpeedAndTempoEffectsChangeTheTiming) {
-  S3MSpec spec;
-  spec.patterns[0][0] = {{0, -1, 0, -1, fx('A'), 2}, {1, -1, 0, -1, fx('T'), 250}};
-  spec.patterns[0][1] = {{0, -1, 0, -1, fx('T'), 10}};
-  S3MRig rig(buildS3M(spec));
+  S3MDesc desc = s3mSong();
+  desc.patterns[0].rows[0] = {{0, -1, 0, -1, fx('A'), 2}, {1, -1, 0, -1, fx('T'), 250}};
+  desc.patterns[0].rows[1] = {{0, -1, 0, -1, fx('T'), 10}};
+  S3MRig rig(buildS3M(desc).file);
   rig.ticks(1);
   EXPECT_EQ(rig.player->speed(), 2);
   EXPECT_EQ(rig.player->framesPerTick(), 22050 / 100);
@@ -342,9 +163,9 @@ TEST(SongPlayerTiming, WithoutASongTheCallbackIdles) {
   EXPECT_EQ(player.tick(), 0);
   EXPECT_TRUE(player.pendingOrder());
   // A song of the other format counts as none.
-  ITSpec it;
+  ITDesc it = itSong();
   AuImpulseTrackerSong song;
-  auto bytes = buildIT(it);
+  auto bytes = buildIT(it).file;
   ASSERT_EQ(song.loadFromMemory(bytes.data(), uint32_t(bytes.size())), 0);
   player.setSong(&song);
   EXPECT_EQ(player.song(), nullptr);
@@ -354,11 +175,11 @@ TEST(SongPlayerTiming, WithoutASongTheCallbackIdles) {
 // ---- Orders, jumps and breaks ---------------------------------------------------
 
 TEST(SongPlayerOrders, MarkersAreSkippedAndTheEndLoopsToTheStart) {
-  S3MSpec spec;
-  spec.speed = 1;
-  spec.orders = {0, 254, 1, 255, 1};
-  spec.patterns = {Pattern{}, Pattern{}};
-  S3MRig rig(buildS3M(spec));
+  S3MDesc desc = s3mSong();
+  desc.speed = 1;
+  desc.orders = {0, 254, 1, 255, 1};
+  desc.patterns = {PatternDesc{}, PatternDesc{}};
+  S3MRig rig(buildS3M(desc).file);
   rig.ticks(1);
   EXPECT_EQ(rig.player->pattern(), 0);
   rig.ticks(64);
@@ -373,14 +194,14 @@ TEST(SongPlayerOrders, MarkersAreSkippedAndTheEndLoopsToTheStart) {
 TEST(SongPlayerOrders, JumpsAndBreaks) {
   // Order 0 row 2: C05 (decimal, row 5) -> order 1 at row 5; order 1 row 6:
   // B03 -> order 3 at row 0; order 3 row 1: B00 with C12 -> order 0 row 12.
-  S3MSpec spec;
-  spec.speed = 1;
-  spec.orders = {0, 1, 2, 3};
-  spec.patterns.resize(4);
-  spec.patterns[0][2] = {{0, -1, 0, -1, fx('C'), 0x05}};
-  spec.patterns[1][6] = {{1, -1, 0, -1, fx('B'), 3}};
-  spec.patterns[3][1] = {{0, -1, 0, -1, fx('C'), 0x12}, {1, -1, 0, -1, fx('B'), 0}};
-  S3MRig rig(buildS3M(spec));
+  S3MDesc desc = s3mSong();
+  desc.speed = 1;
+  desc.orders = {0, 1, 2, 3};
+  desc.patterns.resize(4);
+  desc.patterns[0].rows[2] = {{0, -1, 0, -1, fx('C'), 0x05}};
+  desc.patterns[1].rows[6] = {{1, -1, 0, -1, fx('B'), 3}};
+  desc.patterns[3].rows[1] = {{0, -1, 0, -1, fx('C'), 0x12}, {1, -1, 0, -1, fx('B'), 0}};
+  S3MRig rig(buildS3M(desc).file);
   struct Step {
     int ticks, order, row;
   } steps[] = {{3, 0, 2}, {1, 1, 5}, {1, 1, 6}, {1, 3, 0}, {1, 3, 1}, {1, 0, 12}};
@@ -392,13 +213,14 @@ TEST(SongPlayerOrders, JumpsAndBreaks) {
 }
 
 TEST(SongPlayerOrders, ItBreakRowIsPlainAndPatternsHaveTheirOwnRowCounts) {
-  ITSpec spec;
-  spec.speed = 1;
-  spec.orders = {0, 1, 255};
-  spec.patterns.resize(2);
-  spec.rows = {32, 100};
-  spec.patterns[0][3] = {{0, -1, 0, -1, fx('C'), 0x12}};  // row 18
-  ITRig rig(buildIT(spec));
+  ITDesc desc = itSong();
+  desc.speed = 1;
+  desc.orders = {0, 1, 255};
+  desc.patterns.resize(2);
+  desc.patterns[0].rowCount = 32;
+  desc.patterns[1].rowCount = 100;
+  desc.patterns[0].rows[3] = {{0, -1, 0, -1, fx('C'), 0x12}};  // row 18
+  ITRig rig(buildIT(desc).file);
   rig.ticks(5);
   EXPECT_EQ(rig.player->orderIndex(), 1);
   EXPECT_EQ(rig.player->row(), 18);
@@ -412,13 +234,13 @@ TEST(SongPlayerOrders, ItBreakRowIsPlainAndPatternsHaveTheirOwnRowCounts) {
 }
 
 TEST(SongPlayerOrders, JumpsPastTheListAndBreaksPastThePatternStartOver) {
-  S3MSpec spec;
-  spec.speed = 1;
-  spec.orders = {0, 1};
-  spec.patterns.resize(2);
-  spec.patterns[0][0] = {{0, -1, 0, -1, fx('C'), 0x99}};  // row 99: past the pattern
-  spec.patterns[1][0] = {{0, -1, 0, -1, fx('B'), 40}};    // order 40: past the list
-  S3MRig rig(buildS3M(spec));
+  S3MDesc desc = s3mSong();
+  desc.speed = 1;
+  desc.orders = {0, 1};
+  desc.patterns.resize(2);
+  desc.patterns[0].rows[0] = {{0, -1, 0, -1, fx('C'), 0x99}};  // row 99: past the pattern
+  desc.patterns[1].rows[0] = {{0, -1, 0, -1, fx('B'), 40}};    // order 40: past the list
+  S3MRig rig(buildS3M(desc).file);
   rig.ticks(2);
   EXPECT_EQ(rig.player->orderIndex(), 1);
   EXPECT_EQ(rig.player->row(), 0);
@@ -437,9 +259,9 @@ TEST(SongPlayerOrders, OrderListsWithoutAPlayablePatternIdle) {
       {{7, 254, 0}, true},      {{}, false},
   };
   for (const Case& c : cases) {
-    S3MSpec spec;
-    spec.orders = c.orders;
-    S3MRig rig(buildS3M(spec));
+    S3MDesc desc = s3mSong();
+    desc.orders = c.orders;
+    S3MRig rig(buildS3M(desc).file);
     rig.ticks(3);
     EXPECT_EQ(rig.player->stalled(), !c.plays);
     EXPECT_EQ(rig.next, c.plays ? 441 : AuSongPlayer::kIdleFrames);
@@ -449,11 +271,48 @@ TEST(SongPlayerOrders, OrderListsWithoutAPlayablePatternIdle) {
   }
 }
 
+TEST(SongPlayerOrders, LoopsCountOnlyReturnsToRowsAlreadyPlayed) {
+  // Speed 1: one row a tick. After `ticks` rows no loop has been counted;
+  // the next row is one played before and counts one.
+  const Cell jumpTo0 = {0, -1, 0, -1, fx('B'), 0};
+  struct Case {
+    const char* what;
+    Bytes orders;
+    std::vector<Rows> patterns;
+    int ticks;
+  } cases[] = {
+      {"the end of the list", {0}, {{}}, 64},
+      {"a jump to later rows of the same order (row 1: B00 C10, to row 10)",
+       {0}, {{{1, {jumpTo0, {1, -1, 0, -1, fx('C'), 0x10}}}}}, 2 + 54},
+      {"a jump back to the first order", {0, 1}, {{}, {{0, {jumpTo0}}}}, 64 + 1},
+      {"a jump forward over an order not played (B02)", {0, 1, 2}, {{{0, {{0, -1, 0, -1, fx('B'), 2}}}}, {}, {}},
+       1 + 64},
+      {"a break into rows of an order played before (B00 C05)", {0, 1},
+       {{}, {{0, {jumpTo0, {1, -1, 0, -1, fx('C'), 0x05}}}}}, 64 + 1},
+  };
+  for (const Case& c : cases) {
+    S3MDesc desc = s3mSong();
+    desc.speed = 1;
+    desc.orders = c.orders;
+    desc.patterns.clear();
+    for (const Rows& r : c.patterns) {
+      desc.patterns.emplace_back();
+      desc.patterns.back().rows = r;
+    }
+    S3MRig rig(buildS3M(desc).file);
+    rig.ticks(c.ticks);
+    EXPECT_EQ(rig.player->songLoops(), 0u) << c.what;
+    rig.ticks(1);
+    EXPECT_EQ(rig.player->songLoops(), 1u) << c.what;
+    EXPECT_EQ(rig.player->rowsPlayed(), uint32_t(c.ticks + 1)) << c.what;
+  }
+}
+
 TEST(SongPlayerOrders, RestartAtAnotherOrder) {
-  S3MSpec spec;
-  spec.orders = {0, 1, 0};
-  spec.patterns.resize(2);
-  S3MRig rig(buildS3M(spec));
+  S3MDesc desc = s3mSong();
+  desc.orders = {0, 1, 0};
+  desc.patterns.resize(2);
+  S3MRig rig(buildS3M(desc).file);
   rig.ticks(20);
   rig.player->restart();
   rig.player->setOrderIndex(1);
@@ -482,10 +341,10 @@ TEST(SongPlayerEffects, S3MVolumeSlides) {
       {0x23, 0, 32, 32},      // neither: nothing
   };
   for (const Case& c : cases) {
-    S3MSpec spec;
-    spec.flags = c.flags;
-    spec.patterns[0][0] = {{0, kC4, 1, c.start, fx('D'), c.param}};
-    S3MRig rig(buildS3M(spec));
+    S3MDesc desc = s3mSong();
+    desc.flags = c.flags;
+    desc.patterns[0].rows[0] = {{0, kC4, 1, c.start, fx('D'), c.param}};
+    S3MRig rig(buildS3M(desc).file);
     rig.ticks(6);
     EXPECT_EQ(rig.state(0).volume, c.volume) << std::hex << c.param;
     EXPECT_EQ(rig.voice(0)->volume(), c.volume);  // global 64, player volume 256
@@ -493,10 +352,10 @@ TEST(SongPlayerEffects, S3MVolumeSlides) {
 }
 
 TEST(SongPlayerEffects, S3MVersion1300HasFastSlides) {
-  S3MSpec spec;
-  spec.version = 0x1300;
-  spec.patterns[0][0] = {{0, kC4, 1, 64, fx('D'), 0x01}};
-  S3MRig rig(buildS3M(spec));
+  S3MDesc desc = s3mSong();
+  desc.version = 0x1300;
+  desc.patterns[0].rows[0] = {{0, kC4, 1, 64, fx('D'), 0x01}};
+  S3MRig rig(buildS3M(desc).file);
   rig.ticks(6);
   EXPECT_EQ(rig.state(0).volume, 58);
 }
@@ -511,10 +370,10 @@ TEST(SongPlayerEffects, S3MPortamentos) {
       {fx('G'), 0x10, kC5, 536},  // toward 428 by 64
   };
   for (const Case& c : cases) {
-    S3MSpec spec;
-    spec.patterns[0][0] = {{0, kC4, 1, -1, 0, 0}};
-    spec.patterns[0][1] = {{0, c.note2, 0, -1, c.fx, c.param}};
-    S3MRig rig(buildS3M(spec));
+    S3MDesc desc = s3mSong();
+    desc.patterns[0].rows[0] = {{0, kC4, 1, -1, 0, 0}};
+    desc.patterns[0].rows[1] = {{0, c.note2, 0, -1, c.fx, c.param}};
+    S3MRig rig(buildS3M(desc).file);
     rig.ticks(1);
     EXPECT_EQ(rig.state(0).halfPeriod, 856);
     EXPECT_TRUE(rig.voice(0)->isPlaying());
@@ -523,11 +382,11 @@ TEST(SongPlayerEffects, S3MPortamentos) {
     EXPECT_EQ(rig.voice(0)->halfPeriod(), c.half);
   }
   // The tone portamento stops at its target.
-  S3MSpec spec;
-  spec.patterns[0][0] = {{0, kC4, 1, -1, 0, 0}};
-  spec.patterns[0][1] = {{0, kC5, 0, -1, fx('G'), 0x10}};
-  spec.patterns[0][2] = {{0, -1, 0, -1, fx('G'), 0}};
-  S3MRig rig(buildS3M(spec));
+  S3MDesc desc = s3mSong();
+  desc.patterns[0].rows[0] = {{0, kC4, 1, -1, 0, 0}};
+  desc.patterns[0].rows[1] = {{0, kC5, 0, -1, fx('G'), 0x10}};
+  desc.patterns[0].rows[2] = {{0, -1, 0, -1, fx('G'), 0}};
+  S3MRig rig(buildS3M(desc).file);
   rig.ticks(12);
   EXPECT_EQ(rig.state(0).halfPeriod, 536);
   rig.ticks(6);
@@ -537,10 +396,10 @@ TEST(SongPlayerEffects, S3MPortamentos) {
 }
 
 TEST(SongPlayerEffects, S3MVibratoLeavesTheHalfPeriod) {
-  S3MSpec spec;
-  spec.patterns[0][0] = {{0, kC4, 1, -1, fx('H'), 0x84}};  // speed 8, depth 16
-  spec.patterns[0][1] = {{0, -1, 0, -1, fx('H'), 0}};
-  S3MRig rig(buildS3M(spec));
+  S3MDesc desc = s3mSong();
+  desc.patterns[0].rows[0] = {{0, kC4, 1, -1, fx('H'), 0x84}};  // speed 8, depth 16
+  desc.patterns[0].rows[1] = {{0, -1, 0, -1, fx('H'), 0}};
+  S3MRig rig(buildS3M(desc).file);
   rig.ticks(2);  // first later tick: position 0 -> d 0, then position 8
   EXPECT_EQ(rig.voice(0)->halfPeriod(), 856);
   rig.ticks(1);  // position 8: (180 * 16) >> 7 = 22
@@ -555,10 +414,10 @@ TEST(SongPlayerEffects, S3MVibratoLeavesTheHalfPeriod) {
 }
 
 TEST(SongPlayerEffects, NoteCutSilencesOnItsTick) {
-  S3MSpec spec;
-  spec.patterns[0][0] = {{0, kC4, 1, 40, fx('S'), 0xC2}};
-  spec.patterns[0][1] = {{0, -1, 0, -1, fx('D'), 0x01}};
-  S3MRig rig(buildS3M(spec));
+  S3MDesc desc = s3mSong();
+  desc.patterns[0].rows[0] = {{0, kC4, 1, 40, fx('S'), 0xC2}};
+  desc.patterns[0].rows[1] = {{0, -1, 0, -1, fx('D'), 0x01}};
+  S3MRig rig(buildS3M(desc).file);
   rig.ticks(2);
   EXPECT_EQ(rig.voice(0)->volume(), 40);
   rig.ticks(1);
@@ -566,10 +425,10 @@ TEST(SongPlayerEffects, NoteCutSilencesOnItsTick) {
   rig.ticks(10);  // a later slide does not bring the note back
   EXPECT_EQ(rig.voice(0)->volume(), 0);
   // A note cut in the note column stops the voice.
-  S3MSpec cut;
-  cut.patterns[0][0] = {{0, kC4, 1, -1, 0, 0}};
-  cut.patterns[0][1] = {{0, 254, 0, -1, 0, 0}};
-  S3MRig r2(buildS3M(cut));
+  S3MDesc cut = s3mSong();
+  cut.patterns[0].rows[0] = {{0, kC4, 1, -1, 0, 0}};
+  cut.patterns[0].rows[1] = {{0, 254, 0, -1, 0, 0}};
+  S3MRig r2(buildS3M(cut).file);
   r2.ticks(1);
   EXPECT_TRUE(r2.voice(0)->isPlaying());
   r2.ticks(6);
@@ -577,17 +436,17 @@ TEST(SongPlayerEffects, NoteCutSilencesOnItsTick) {
 }
 
 TEST(SongPlayerEffects, VolumeGlobalVolumeAndPanReachTheVoice) {
-  S3MSpec spec;
-  spec.global = 32;
-  spec.patterns[0][0] = {{0, kC4, 1, 64, fx('S'), 0x83}, {1, -1, 0, -1, fx('V'), 16}};
-  spec.patterns[0][1] = {{0, kC4, 1, -1, 0, 0}};
-  S3MRig rig(buildS3M(spec));
+  S3MDesc desc = s3mSong();
+  desc.globalVolume = 32;
+  desc.patterns[0].rows[0] = {{0, kC4, 1, 64, fx('S'), 0x83}, {1, -1, 0, -1, fx('V'), 16}};
+  desc.patterns[0].rows[1] = {{0, kC4, 1, -1, 0, 0}};
+  S3MRig rig(buildS3M(desc).file);
   rig.ticks(1);
   EXPECT_EQ(rig.voice(0)->volume(), 32);  // the song's global volume 32
-  EXPECT_EQ(rig.voice(0)->pan(), 0);      // channel setting 0; S83 waits for the next note
+  EXPECT_EQ(rig.voice(0)->pan(), 15);     // channel setting 0: all left; S83 waits for the next note
   rig.ticks(6);
   EXPECT_EQ(rig.voice(0)->volume(), 16);  // V16: the note routine uses the player's global volume
-  EXPECT_EQ(rig.voice(0)->pan(), 3);
+  EXPECT_EQ(rig.voice(0)->pan(), 15 - 3);  // 3 from the left
   rig.player->setVolume(128);
   EXPECT_EQ(rig.voice(0)->volume(), 16);  // setVolume uses the song's: 32 * 64 / 64 * 128 / 256
   rig.player->setVolume(0);
@@ -597,9 +456,9 @@ TEST(SongPlayerEffects, VolumeGlobalVolumeAndPanReachTheVoice) {
 TEST(SongPlayerEffects, ItVolumeSlideRunsOnTwiceTheVolume) {
   // D01 from 64: 127 halved on an odd tick is 63; on the next (even) tick
   // 126 -> (125 + 1) / 2 = 63.
-  ITSpec spec;
-  spec.patterns[0][0] = {{0, 60, 1, 64, fx('D'), 0x01}};
-  ITRig rig(buildIT(spec));
+  ITDesc desc = itSong();
+  desc.patterns[0].rows[0] = {{0, 60, 1, 64, fx('D'), 0x01}};
+  ITRig rig(buildIT(desc).file);
   rig.ticks(1);
   EXPECT_EQ(rig.state(0).volume, 64);  // even tick 0: 127 rounds up
   rig.ticks(1);
@@ -613,32 +472,30 @@ TEST(SongPlayerEffects, ItVolumeSlideRunsOnTwiceTheVolume) {
 TEST(SongPlayerEffects, ItLinearPortamento) {
   // Note 60 (C-5): half period (1712 * 16) >> 5 = 856. E08: step 32,
   // L[7] = 487: each later tick 856 * 8679 / 8192.
-  ITSpec spec;
-  spec.patterns[0][0] = {{0, 60, 1, -1, fx('E'), 0x08}};
-  ITRig rig(buildIT(spec));
+  ITDesc desc = itSong();
+  desc.patterns[0].rows[0] = {{0, 60, 1, -1, fx('E'), 0x08}};
+  ITRig rig(buildIT(desc).file);
   rig.ticks(1);
   EXPECT_EQ(rig.state(0).halfPeriod, 856);
   rig.ticks(1);
   EXPECT_EQ(rig.state(0).halfPeriod, 856 * 8679 / 8192);
   EXPECT_EQ(rig.voice(0)->halfPeriod(), 856 * 8679 / 8192);
   // F08 divides.
-  ITSpec up;
-  up.patterns[0][0] = {{0, 60, 1, -1, fx('F'), 0x08}};
-  ITRig r2(buildIT(up));
+  ITDesc up = itSong();
+  up.patterns[0].rows[0] = {{0, 60, 1, -1, fx('F'), 0x08}};
+  ITRig r2(buildIT(up).file);
   r2.ticks(2);
   EXPECT_EQ(r2.state(0).halfPeriod, 856 * 8192 / 8679);
 }
 
 TEST(SongPlayerEffects, ItVolumeEnvelopeInterpolatesSustainsAndReleases) {
-  ITSpec spec;
-  spec.flags = 4;
-  spec.speed = 1;
-  spec.envelope.flags = 1 | 4;
-  spec.envelope.nodes = {{0, 64}, {10, 0}, {20, 32}};
-  spec.envelope.sustainBegin = spec.envelope.sustainEnd = 1;
-  spec.patterns[0][0] = {{0, 60, 1, 64, 0, 0}};
-  spec.patterns[0][30] = {{0, 255, 0, -1, 0, 0}};  // note off
-  ITRig rig(buildIT(spec));
+  ITDesc desc = itSong();
+  desc.flags = 4;
+  desc.speed = 1;
+  desc.instruments[0].envelope = itEnvelope(1 | 4, {{0, 64}, {10, 0}, {20, 32}}, 1, 1);
+  desc.patterns[0].rows[0] = {{0, 60, 1, 64, 0, 0}};
+  desc.patterns[0].rows[30] = {{0, 255, 0, -1, 0, 0}};  // note off
+  ITRig rig(buildIT(desc).file);
   rig.ticks(1);
   EXPECT_EQ(rig.state(0).envelopeValue, 64);
   rig.ticks(5);  // position 5: halfway to node 1
@@ -654,12 +511,12 @@ TEST(SongPlayerEffects, ItVolumeEnvelopeInterpolatesSustainsAndReleases) {
 }
 
 TEST(SongPlayerEffects, ItNewNotesTakeAFreeVoice) {
-  ITSpec spec;
-  spec.flags = 4;
-  spec.speed = 1;
-  spec.patterns[0][0] = {{0, 60, 1, -1, 0, 0}, {1, 64, 1, -1, 0, 0}};
-  spec.patterns[0][1] = {{0, 62, 1, -1, 0, 0}};
-  ITRig rig(buildIT(spec));
+  ITDesc desc = itSong();
+  desc.flags = 4;
+  desc.speed = 1;
+  desc.patterns[0].rows[0] = {{0, 60, 1, -1, 0, 0}, {1, 64, 1, -1, 0, 0}};
+  desc.patterns[0].rows[1] = {{0, 62, 1, -1, 0, 0}};
+  ITRig rig(buildIT(desc).file);
   auto* it = static_cast<AuImpulseTrackerPlayer*>(rig.player.get());
   rig.ticks(1);
   EXPECT_EQ(it->voiceOf(0), 0);
@@ -670,13 +527,160 @@ TEST(SongPlayerEffects, ItNewNotesTakeAFreeVoice) {
   EXPECT_EQ(rig.state(0).semitone, 2);
 }
 
+// ---- Voices ---------------------------------------------------------------------
+
+TEST(SongPlayerVoices, ChannelPansCountFromTheLeft) {
+  // One note on channel 0, mixed in stereo: which sides hear it.
+  struct Case {
+    const char* what;
+    bool it;
+    uint8_t setting;  // S3M channel setting, IT channel pan byte
+    int storedPan;    // S3M stored default pan byte, -1 none
+    bool left, right;
+  } cases[] = {
+      {"S3M channel setting 3 (left)", false, 3, -1, true, false},
+      {"S3M channel setting 12 (right)", false, 12, -1, false, true},
+      {"S3M stored pan 0 (left)", false, 12, 0x20, true, false},
+      {"S3M stored pan 15 (right)", false, 3, 0x2F, false, true},
+      {"IT pan 0 (left)", true, 0, -1, true, false},
+      {"IT pan 64 (right)", true, 64, -1, false, true},
+      {"IT pan 32 (middle)", true, 32, -1, true, true},
+  };
+  for (const Case& c : cases) {
+    std::pair<int64_t, int64_t> sides;
+    if (c.it) {
+      ITDesc desc = itSong(1);
+      desc.pan[0] = c.setting;
+      desc.patterns[0].rows[0] = {{0, 60, 1, -1, 0, 0}};
+      ITRig rig(buildIT(desc).file);
+      rig.mixer.setStereo(true);
+      sides = renderSides(rig.mixer, 2000);
+    } else {
+      S3MDesc desc = s3mSong(1);
+      desc.channels[0] = c.setting;
+      if (c.storedPan >= 0) {
+        desc.defaultPans = 252;
+        desc.pans.assign(32, 0);
+        desc.pans[0] = uint8_t(c.storedPan);
+      }
+      desc.patterns[0].rows[0] = {{0, kC4, 1, -1, 0, 0}};
+      S3MRig rig(buildS3M(desc).file);
+      rig.mixer.setStereo(true);
+      sides = renderSides(rig.mixer, 2000);
+    }
+    EXPECT_EQ(sides.first > 0, c.left) << c.what;
+    EXPECT_EQ(sides.second > 0, c.right) << c.what;
+    if (c.left && c.right) {
+      EXPECT_NEAR(double(sides.first) / double(sides.second), 8.0 / 7.0, 0.01) << c.what;  // the mixer's pan 8
+    }
+  }
+}
+
+TEST(SongPlayerVoices, SongsWiderThanTheMixerGiveVoicesToTheChannelsThatPlay) {
+  // 32 enabled channels and 4 reserved voices leave 28 mixer voices.
+  {  // S3M: notes on channels 29 to 31 only.
+    S3MDesc desc = s3mSong();
+    for (int c = 0; c < 32; ++c) desc.channels[c] = uint8_t(c % 16);
+    desc.patterns[0].rows[0] = {{29, kC4, 1, -1, 0, 0}, {30, kC4, 1, -1, 0, 0}, {31, kC4, 1, -1, 0, 0}};
+    S3MRig rig(buildS3M(desc).file);
+    EXPECT_EQ(rig.player->songChannelCount(), 32);
+    EXPECT_EQ(rig.mixer.channelCount(), 32);
+    EXPECT_EQ(rig.player->voiceSlot(0), -1);
+    for (int c = 29; c < 32; ++c) EXPECT_EQ(rig.player->voiceSlot(c), c - 29) << c;
+    EXPECT_GT(renderSides(rig.mixer, 1000).first, 0);
+    for (int v = 4; v < 7; ++v) EXPECT_TRUE(rig.mixer.channel(v)->isPlaying()) << v;
+  }
+  {  // IT without instruments: the note on channel 31 alone.
+    ITDesc desc = itSong(32);
+    desc.patterns[0].rows[0] = {{31, 60, 1, -1, 0, 0}};
+    ITRig rig(buildIT(desc).file);
+    EXPECT_EQ(rig.player->voiceSlot(31), 0);
+    EXPECT_GT(renderSides(rig.mixer, 1000).first, 0);
+    EXPECT_TRUE(rig.mixer.channel(4)->isPlaying());
+  }
+  {  // IT with instruments: only voice indexes that have a mixer voice are
+     // handed out. Row 0: 32 notes for 28 voices; row 1 cuts channels 0 to
+     // 3; row 2 plays channels 28 to 31 on the voices the cut freed.
+    ITDesc desc = itSong(32);
+    desc.flags = 4;
+    desc.speed = 1;
+    for (int c = 0; c < 32; ++c) desc.patterns[0].rows[0].push_back({c, 60, 1, -1, 0, 0});
+    for (int c = 0; c < 4; ++c) desc.patterns[0].rows[1].push_back({c, 254, 0, -1, 0, 0});
+    for (int c = 28; c < 32; ++c) desc.patterns[0].rows[2].push_back({c, 62, 1, -1, 0, 0});
+    ITRig rig(buildIT(desc).file);
+    auto* it = static_cast<AuImpulseTrackerPlayer*>(rig.player.get());
+    rig.ticks(1);
+    for (int c = 0; c < 32; ++c) EXPECT_EQ(it->voiceOf(c), c < 28 ? c : -1) << c;
+    rig.ticks(2);
+    for (int c = 28; c < 32; ++c) {
+      EXPECT_EQ(it->voiceOf(c), c - 28) << c;
+      EXPECT_TRUE(rig.mixer.channel(4 + c - 28)->isPlaying()) << c;
+    }
+  }
+  {  // A song that fits keeps channel c on voice c, notes or not.
+    S3MDesc desc = s3mSong(4);
+    desc.patterns[0].rows[0] = {{3, kC4, 1, -1, 0, 0}};
+    S3MRig rig(buildS3M(desc).file);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(rig.player->voiceSlot(c), c);
+    EXPECT_EQ(rig.player->voiceSlot(4), -1);
+  }
+}
+
+TEST(SongPlayerVoices, UnsignedAndPackedSamplesPlayAsTheirLevels) {
+  // A sample held at one level: the middle of its range is silence, a
+  // level above it is heard.
+  struct Case {
+    const char* what;
+    bool it, wide;
+    uint8_t pack;  // S3M packing
+    Bytes frame;   // one sample value, repeated
+    bool heard;
+  } cases[] = {
+      {"S3M unsigned 16-bit, middle", false, true, 0, {0x00, 0x80}, false},
+      {"S3M unsigned 16-bit, above", false, true, 0, {0x00, 0xC0}, true},
+      {"S3M unsigned 8-bit, middle", false, false, 0, {0x80}, false},
+      {"S3M packed: silent whatever its bytes", false, false, 4, {0x5A}, false},
+      {"IT unsigned 8-bit, middle", true, false, 0, {0x80}, false},
+      {"IT unsigned 8-bit, above", true, false, 0, {0xC0}, true},
+      {"IT unsigned 16-bit, middle", true, true, 0, {0x00, 0x80}, false},
+  };
+  for (const Case& c : cases) {
+    Bytes data;
+    for (int i = 0; i < 256; ++i) data.insert(data.end(), c.frame.begin(), c.frame.end());
+    std::pair<int64_t, int64_t> level;
+    if (c.it) {
+      ITDesc desc = itSong(1);
+      desc.samples[0].flags = uint8_t(1 | 16 | (c.wide ? 2 : 0));
+      desc.samples[0].convert = 0;  // unsigned
+      desc.samples[0].length = 256;
+      desc.samples[0].data = data;
+      desc.patterns[0].rows[0] = {{0, 60, 1, -1, 0, 0}};
+      ITRig rig(buildIT(desc).file);
+      level = renderSides(rig.mixer, 1000);
+      EXPECT_TRUE(rig.mixer.channel(4)->isPlaying()) << c.what;
+    } else {
+      S3MDesc desc = s3mSong(1);
+      desc.sampleFormat = 2;  // unsigned
+      desc.samples[0].flags = uint8_t(1 | (c.wide ? 4 : 0));
+      desc.samples[0].pack = c.pack;
+      desc.samples[0].length = 256;
+      desc.samples[0].data = data;
+      desc.patterns[0].rows[0] = {{0, kC4, 1, -1, 0, 0}};
+      S3MRig rig(buildS3M(desc).file);
+      level = renderSides(rig.mixer, 1000);
+      EXPECT_EQ(rig.mixer.channel(4)->isPlaying(), c.pack == 0) << c.what;
+    }
+    EXPECT_EQ(level.first > 0, c.heard) << c.what;
+  }
+}
+
 // ---- Damaged songs ----------------------------------------------------------------
 
 TEST(SongPlayerGuards, CellsNamingWhatTheSongLacksAreIgnored) {
-  S3MSpec spec;
-  spec.patterns[0][0] = {{0, kC4, 1, -1, 0, 0}, {1, 0x4C, 1, -1, 0, 0}, {2, kC4, 77, -1, 0, 0}};
-  spec.patterns[0][1] = {{0, 0x4F, 99, 99, fx('G'), 0x10}, {3, kC4, 1, -1, fx('O'), 0xFF}};
-  S3MRig rig(buildS3M(spec));
+  S3MDesc desc = s3mSong();
+  desc.patterns[0].rows[0] = {{0, kC4, 1, -1, 0, 0}, {1, 0x4C, 1, -1, 0, 0}, {2, kC4, 77, -1, 0, 0}};
+  desc.patterns[0].rows[1] = {{0, 0x4F, 99, 99, fx('G'), 0x10}, {3, kC4, 1, -1, fx('O'), 0xFF}};
+  S3MRig rig(buildS3M(desc).file);
   rig.ticks(12);
   EXPECT_TRUE(rig.voice(0)->isPlaying());
   EXPECT_EQ(rig.state(0).halfPeriod, 856);  // semitone 15 set no target
@@ -687,10 +691,9 @@ TEST(SongPlayerGuards, CellsNamingWhatTheSongLacksAreIgnored) {
 }
 
 TEST(SongPlayerGuards, MoreChannelsThanVoicesAndCutRows) {
-  S3MSpec spec;
-  spec.channels = 32;
-  for (int c = 0; c < 32; ++c) spec.patterns[0][0].push_back({c, kC4, 1, -1, 0, 0});
-  auto bytes = buildS3M(spec);
+  S3MDesc desc = s3mSong(32);
+  for (int c = 0; c < 32; ++c) desc.patterns[0].rows[0].push_back({c, kC4, 1, -1, 0, 0});
+  auto bytes = buildS3M(desc).file;
   // Cut the file in the middle of the pattern data.
   bytes.resize(bytes.size() - 40);
   S3MRig rig(bytes);
@@ -821,9 +824,9 @@ TEST_F(ModuleTest, WholeAndDamagedModulesNeverCrash) {
 }
 
 TEST_F(ModuleTest, SongVoicesSitAboveTheSampleVoices) {
-  S3MSpec spec;
-  spec.patterns[0][0] = {{0, kC4, 1, -1, 0, 0}};
-  auto bytes = buildS3M(spec);
+  S3MDesc desc = s3mSong();
+  desc.patterns[0].rows[0] = {{0, kC4, 1, -1, 0, 0}};
+  auto bytes = buildS3M(desc).file;
   AuScreamTrackerSong song;
   ASSERT_EQ(song.loadFromMemory(bytes.data(), uint32_t(bytes.size())), 0);
   auto player = song.createPlayer();

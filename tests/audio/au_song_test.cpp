@@ -12,244 +12,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/module_builder.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& v, size_t at, uint32_t x) {
-  if (v.size() < at + 2) v.resize(at + 2);
-  v[at] = uint8_t(x);
-  v[at + 1] = uint8_t(x >> 8);
-}
-void put32(Bytes& v, size_t at, uint32_t x) {
-  put16(v, at, x & 0xFFFF);
-  put16(v, at + 2, x >> 16);
-}
-void putText(Bytes& v, size_t at, const std::string& s) {
-  if (v.size() < at + s.size()) v.resize(at + s.size());
-  std::memcpy(v.data() + at, s.data(), s.size());
-}
-size_t align16(Bytes& v) {
-  v.resize((v.size() + 15) & ~size_t(15));
-  return v.size();
-}
-
-// ---------------------------------------------------------------------------
-// S3M fixtures
-
-struct S3MSample {
-  uint8_t type = 1;
-  uint32_t length = 0;  // in samples
-  uint32_t loopBegin = 0;
-  uint8_t volume = 48;
-  uint8_t flags = 0;  // 1 loop, 4 16-bit
-  uint32_t c2spd = 8363;
-  Bytes data;
-  bool keepDataOffset = false;  // write dataPara as given instead of the real place
-  uint32_t dataPara = 0;
-};
-
-struct S3MSpec {
-  std::string title = "Song";
-  Bytes orders = {0, 1, 255, 255};
-  uint16_t flags = 0;
-  uint16_t version = 0x1320;
-  uint16_t sampleFormat = 2;
-  uint8_t globalVolume = 64, speed = 6, tempo = 125, defaultPans = 0;
-  uint8_t channels[32];
-  Bytes pans;  // written after the pattern pointers when not empty
-  std::vector<S3MSample> samples;
-  std::vector<Bytes> patterns;  // packed rows (without the length word)
-  S3MSpec() {
-    std::fill(std::begin(channels), std::end(channels), uint8_t(255));
-    channels[0] = 0;
-    channels[1] = 8;
-  }
-};
-
-struct Built {
-  Bytes file;
-  std::vector<uint32_t> sampleData;  // file offsets of the sample data
-  std::vector<uint32_t> patternAt;   // file offsets of the patterns
-  std::vector<uint32_t> headerAt;    // file offsets of sample / instrument headers
-};
-
-Built buildS3M(const S3MSpec& s) {
-  Built b;
-  Bytes& f = b.file;
-  f.assign(96, 0);
-  putText(f, 0, s.title.substr(0, 28));
-  f[28] = 0x1A;
-  f[29] = 16;
-  put16(f, 32, uint32_t(s.orders.size()));
-  put16(f, 34, uint32_t(s.samples.size()));
-  put16(f, 36, uint32_t(s.patterns.size()));
-  put16(f, 38, s.flags);
-  put16(f, 40, s.version);
-  put16(f, 42, s.sampleFormat);
-  putText(f, 44, "SCRM");
-  f[48] = s.globalVolume;
-  f[49] = s.speed;
-  f[50] = s.tempo;
-  f[51] = 0xB0;
-  f[53] = s.defaultPans;
-  std::memcpy(f.data() + 64, s.channels, 32);
-  f.insert(f.end(), s.orders.begin(), s.orders.end());
-  const size_t sampleTable = f.size();
-  f.resize(f.size() + 2 * s.samples.size() + 2 * s.patterns.size());
-  const size_t patternTable = sampleTable + 2 * s.samples.size();
-  f.insert(f.end(), s.pans.begin(), s.pans.end());
-  for (size_t i = 0; i < s.samples.size(); ++i) {
-    size_t h = align16(f);
-    b.headerAt.push_back(uint32_t(h));
-    f.resize(h + 80);
-    put16(f, sampleTable + 2 * i, uint32_t(h / 16));
-  }
-  for (size_t i = 0; i < s.patterns.size(); ++i) {
-    size_t p = align16(f);
-    b.patternAt.push_back(uint32_t(p));
-    put16(f, p, uint32_t(s.patterns[i].size() + 2));
-    f.insert(f.end(), s.patterns[i].begin(), s.patterns[i].end());
-    put16(f, patternTable + 2 * i, uint32_t(p / 16));
-  }
-  for (size_t i = 0; i < s.samples.size(); ++i) {
-    const S3MSample& m = s.samples[i];
-    size_t d = align16(f);
-    b.sampleData.push_back(uint32_t(d));
-    f.insert(f.end(), m.data.begin(), m.data.end());
-    size_t h = b.headerAt[i];
-    f[h] = m.type;
-    uint32_t para = m.keepDataOffset ? m.dataPara : uint32_t(d / 16);
-    f[h + 13] = uint8_t(para >> 16);
-    put16(f, h + 14, para & 0xFFFF);
-    put32(f, h + 16, m.length);
-    put32(f, h + 20, m.loopBegin);
-    put32(f, h + 24, m.length);
-    f[h + 28] = m.volume;
-    f[h + 31] = m.flags;
-    put32(f, h + 32, m.c2spd);
-    putText(f, h + 76, "SCRS");
-  }
-  return b;
-}
-
-// ---------------------------------------------------------------------------
-// IT fixtures
-
-struct ITSample {
-  uint8_t flags = 1;  // 1 data, 2 16-bit, 8 compressed, 16 loop
-  uint8_t globalVolume = 64, volume = 40, pan = 0xA0;
-  uint32_t length = 0, loopBegin = 0, c5 = 8363;
-  Bytes data;
-};
-
-struct ITInstrument {
-  uint8_t globalVolume = 128, pan = 0x20;
-  uint8_t map[120] = {};
-  Bytes envelope;  // the 81 bytes at 304 (zero-filled when shorter)
-};
-
-struct ITSpec {
-  std::string title = "IT Song";
-  Bytes orders = {0, 255};
-  uint16_t flags = 9;
-  uint16_t compatible = 0x214;
-  uint8_t globalVolume = 128, speed = 6, tempo = 125;
-  uint8_t pan[64];
-  uint8_t volume[64];
-  std::vector<ITInstrument> instruments;
-  std::vector<ITSample> samples;
-  std::vector<Bytes> patterns;  // packed rows
-  std::vector<uint16_t> rows;   // per pattern (64 when missing)
-  ITSpec() {
-    std::fill(std::begin(pan), std::end(pan), uint8_t(0xA0));
-    std::fill(std::begin(volume), std::end(volume), uint8_t(64));
-    pan[0] = 0;
-    pan[1] = 64;
-  }
-};
-
-Built buildIT(const ITSpec& s) {
-  Built b;
-  Bytes& f = b.file;
-  f.assign(192, 0);
-  putText(f, 0, "IMPM");
-  putText(f, 4, s.title.substr(0, 26));
-  put16(f, 32, uint32_t(s.orders.size()));
-  put16(f, 34, uint32_t(s.instruments.size()));
-  put16(f, 36, uint32_t(s.samples.size()));
-  put16(f, 38, uint32_t(s.patterns.size()));
-  put16(f, 40, 0x214);
-  put16(f, 42, s.compatible);
-  put16(f, 44, s.flags);
-  f[48] = s.globalVolume;
-  f[49] = 48;
-  f[50] = s.speed;
-  f[51] = s.tempo;
-  std::memcpy(f.data() + 64, s.pan, 64);
-  std::memcpy(f.data() + 128, s.volume, 64);
-  f.insert(f.end(), s.orders.begin(), s.orders.end());
-  const size_t insTable = f.size();
-  const size_t smpTable = insTable + 4 * s.instruments.size();
-  const size_t patTable = smpTable + 4 * s.samples.size();
-  f.resize(patTable + 4 * s.patterns.size());
-  for (size_t i = 0; i < s.instruments.size(); ++i) {
-    const ITInstrument& m = s.instruments[i];
-    size_t h = f.size();
-    b.headerAt.push_back(uint32_t(h));
-    f.resize(h + 554);
-    putText(f, h, "IMPI");
-    f[h + 24] = m.globalVolume;
-    f[h + 25] = m.pan;
-    for (int k = 0; k < 120; ++k) {
-      f[h + 64 + 2 * k] = uint8_t(k);
-      f[h + 65 + 2 * k] = m.map[k];
-    }
-    for (size_t k = 0; k < m.envelope.size() && k < 81; ++k) f[h + 304 + k] = m.envelope[k];
-    put32(f, insTable + 4 * i, uint32_t(h));
-  }
-  std::vector<size_t> smpHeaders;
-  for (size_t i = 0; i < s.samples.size(); ++i) {
-    size_t h = f.size();
-    smpHeaders.push_back(h);
-    f.resize(h + 80);
-    put32(f, smpTable + 4 * i, uint32_t(h));
-  }
-  for (size_t i = 0; i < s.patterns.size(); ++i) {
-    size_t p = f.size();
-    b.patternAt.push_back(uint32_t(p));
-    f.resize(p + 8);
-    put16(f, p, uint32_t(s.patterns[i].size()));
-    put16(f, p + 2, i < s.rows.size() ? s.rows[i] : 64);
-    f.insert(f.end(), s.patterns[i].begin(), s.patterns[i].end());
-    put32(f, patTable + 4 * i, uint32_t(p));
-  }
-  for (size_t i = 0; i < s.samples.size(); ++i) {
-    const ITSample& m = s.samples[i];
-    size_t d = f.size();
-    b.sampleData.push_back(uint32_t(d));
-    f.insert(f.end(), m.data.begin(), m.data.end());
-    size_t h = smpHeaders[i];
-    b.headerAt.push_back(uint32_t(h));
-    putText(f, h, "IMPS");
-    f[h + 17] = m.globalVolume;
-    f[h + 18] = m.flags;
-    f[h + 19] = m.volume;
-    f[h + 46] = 1;
-    f[h + 47] = m.pan;
-    put32(f, h + 48, m.length);
-    put32(f, h + 52, m.loopBegin);
-    put32(f, h + 56, m.length);
-    put32(f, h + 60, m.c5);
-    put32(f, h + 72, uint32_t(d));
-  }
-  return b;
-}
+using namespace modtest;
 
 // Every pointer the index hands out lies inside the file image, and every
-// record is within its documented range.
+// record holds values within its field's range.
 void expectIndexInsideImage(const AuSong& song) {
   if (!song.isLoaded()) {
     EXPECT_EQ(song.orders(), nullptr);
@@ -287,9 +60,10 @@ void expectIndexInsideImage(const AuSong& song) {
       EXPECT_EQ(s->speedFactor, 0u);
       continue;
     }
-    // Compressed IT samples live in the song's own buffers; every other
-    // sample lies in the image. Either way all of it can be read.
-    if (song.kind() == AuSong::Kind::ScreamTracker) {
+    // Compressed IT samples and unsigned 16-bit samples live in the song's
+    // own buffers; every other sample lies in the image. Either way all of
+    // it can be read.
+    if (song.kind() == AuSong::Kind::ScreamTracker && s->format != 3) {
       EXPECT_TRUE(inside(s->data, s->length));
     }
     EXPECT_EQ(s->end, s->data + s->length);
@@ -360,43 +134,42 @@ void sweepDamage(const Bytes& file, bool it, size_t fieldBytes) {
   }
 }
 
-S3MSpec richS3M() {
-  S3MSpec s;
-  S3MSample a;
+S3MDesc richS3M() {
+  S3MDesc s;
+  S3MSampleDesc a;
   a.length = 16;
   a.loopBegin = 4;
   a.flags = 1;
   a.c2spd = 22050;
   a.data.assign(16, 0x80);
-  S3MSample b;
+  S3MSampleDesc b;
   b.length = 8;
   b.flags = 4;
   b.data.assign(16, 0x11);
   s.samples = {a, b};
   // Row 0: channel 1 note C-5 instrument 1, volume 32, effect A06; channel 0 volume 10.
-  s.patterns = {{0x21 | 0x40 | 0x80, 0x50, 1, 32, 1, 6, 0x40, 10, 0}, {0}};
+  s.patterns = {packedPattern({0x21 | 0x40 | 0x80, 0x50, 1, 32, 1, 6, 0x40, 10, 0}), packedPattern({0})};
   return s;
 }
 
-ITSpec richIT() {
-  ITSpec s;
+ITDesc richIT() {
+  ITDesc s;
   s.flags = 9 | 4;
-  ITInstrument ins;
+  ITInstrumentDesc ins;
   for (int k = 0; k < 120; ++k) ins.map[k] = uint8_t(1 + k % 2);
   ins.envelope = {1 | 4, 3, 0, 2, 1, 1, 64, 0, 0, 32, 10, 0, 0, 20, 0};
   s.instruments = {ins};
-  ITSample a;
+  ITSampleDesc a;
   a.length = 20;
   a.flags = 1 | 16;
   a.loopBegin = 5;
   a.data.assign(20, 1);
-  ITSample b;
+  ITSampleDesc b;
   b.flags = 1 | 2;
   b.length = 10;
   b.data.assign(20, 2);
   s.samples = {a, b};
-  s.patterns = {{0x81, 0x0F, 60, 1, 33, 1, 3, 0x01, 0, 0}};
-  s.rows = {32};
+  s.patterns = {packedPattern({0x81, 0x0F, 60, 1, 33, 1, 3, 0x01, 0, 0}, 32)};
   return s;
 }
 
@@ -424,20 +197,20 @@ TEST(AuSongSampleTest, SpeedFactorFromRateUsesTheLastFinetuneEntry) {
 }
 
 TEST(AuScreamTrackerSongTest, HeaderFieldsOrdersAndChannels) {
-  S3MSpec spec = richS3M();
-  spec.title = "A title";
-  spec.flags = 0x10;
-  spec.globalVolume = 48;
-  spec.speed = 3;
-  spec.tempo = 150;
-  spec.orders = {1, 254, 0, 255};
-  spec.channels[0] = 3;
-  spec.channels[1] = 12;
-  spec.channels[2] = 16;
-  spec.channels[3] = 255;
-  spec.channels[4] = 7;
-  spec.channels[5] = 0x88;  // bit 7: disabled
-  Built b = buildS3M(spec);
+  S3MDesc desc = richS3M();
+  desc.title = "A title";
+  desc.flags = 0x10;
+  desc.globalVolume = 48;
+  desc.speed = 3;
+  desc.tempo = 150;
+  desc.orders = {1, 254, 0, 255};
+  desc.channels[0] = 3;
+  desc.channels[1] = 12;
+  desc.channels[2] = 16;
+  desc.channels[3] = 255;
+  desc.channels[4] = 7;
+  desc.channels[5] = 0x88;  // bit 7: disabled
+  BuiltModule b = buildS3M(desc);
   AuScreamTrackerSong song;
   ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
   EXPECT_TRUE(song.isLoaded());
@@ -477,10 +250,10 @@ TEST(AuScreamTrackerSongTest, FastVolumeSlidesFromVersionOrFlag) {
     bool fast;
   } cases[] = {{0x1300, 0, true}, {0x1320, 0x40, true}, {0x1320, 0, false}, {0x1301, 0x08, false}};
   for (const Case& c : cases) {
-    S3MSpec spec;
-    spec.version = c.version;
-    spec.flags = c.flags;
-    Built b = buildS3M(spec);
+    S3MDesc desc;
+    desc.version = c.version;
+    desc.flags = c.flags;
+    BuiltModule b = buildS3M(desc);
     AuScreamTrackerSong song;
     ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
     EXPECT_EQ(song.fastVolumeSlides(), c.fast) << std::hex << c.version << " " << c.flags;
@@ -488,13 +261,13 @@ TEST(AuScreamTrackerSongTest, FastVolumeSlidesFromVersionOrFlag) {
 }
 
 TEST(AuScreamTrackerSongTest, StoredDefaultPansAndTitleCut) {
-  S3MSpec spec;
-  spec.title = std::string(28, 'x');  // no NUL in the field
-  spec.defaultPans = 252;
-  spec.pans.assign(32, 0);
-  spec.pans[0] = 0x2C;  // given: pan 12
-  spec.pans[1] = 0x0C;  // not marked as given: keeps 15
-  Built b = buildS3M(spec);
+  S3MDesc desc;
+  desc.title = std::string(28, 'x');  // no NUL in the field
+  desc.defaultPans = 252;
+  desc.pans.assign(32, 0);
+  desc.pans[0] = 0x2C;  // given: pan 12
+  desc.pans[1] = 0x0C;  // not marked as given: keeps 15
+  BuiltModule b = buildS3M(desc);
   AuScreamTrackerSong song;
   ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
   EXPECT_EQ(std::string(song.title()), std::string(27, 'x'));
@@ -502,14 +275,14 @@ TEST(AuScreamTrackerSongTest, StoredDefaultPansAndTitleCut) {
   EXPECT_EQ(song.channel(1)->pan, 15);
 
   // Without the 252 marker the table is not read.
-  spec.defaultPans = 0;
-  b = buildS3M(spec);
+  desc.defaultPans = 0;
+  b = buildS3M(desc);
   ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
   EXPECT_EQ(song.channel(0)->pan, 0);
 }
 
 TEST(AuScreamTrackerSongTest, SamplesPointIntoTheImageWithTheirLoops) {
-  Built b = buildS3M(richS3M());
+  BuiltModule b = buildS3M(richS3M());
   AuScreamTrackerSong song;
   ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
   const AuSongSample* a = song.sample(1);
@@ -533,32 +306,32 @@ TEST(AuScreamTrackerSongTest, SamplesPointIntoTheImageWithTheirLoops) {
 }
 
 TEST(AuScreamTrackerSongTest, DamagedSampleFieldsAreCutToTheFile) {
-  S3MSpec spec;
-  S3MSample cut;  // claims more data than the file holds
+  S3MDesc desc;
+  S3MSampleDesc cut;  // claims more data than the file holds
   cut.length = 1000;
   cut.data.assign(10, 1);
-  S3MSample away;  // data beyond the end of the file
+  S3MSampleDesc away;  // data beyond the end of the file
   away.length = 10;
   away.keepDataOffset = true;
   away.dataPara = 0xFFFFFF;
-  S3MSample loopPast;  // loop start past the sample's end
+  S3MSampleDesc loopPast;  // loop start past the sample's end
   loopPast.length = 10;
   loopPast.flags = 1;
   loopPast.loopBegin = 10;
   loopPast.data.assign(10, 1);
-  S3MSample adlib;  // not a PCM sample
+  S3MSampleDesc adlib;  // not a PCM sample
   adlib.type = 2;
   adlib.length = 10;
   adlib.data.assign(10, 1);
-  S3MSample signedSmp;
+  S3MSampleDesc signedSmp;
   signedSmp.length = 4;
   signedSmp.data.assign(4, 1);
-  S3MSample noData = signedSmp;  // memory segment 0: no data
+  S3MSampleDesc noData = signedSmp;  // memory segment 0: no data
   noData.keepDataOffset = true;
   noData.dataPara = 0;
-  spec.samples = {cut, away, loopPast, adlib, signedSmp, noData};
-  spec.sampleFormat = 1;
-  Built b = buildS3M(spec);
+  desc.samples = {cut, away, loopPast, adlib, signedSmp, noData};
+  desc.sampleFormat = 1;
+  BuiltModule b = buildS3M(desc);
   AuScreamTrackerSong song;
   ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
   EXPECT_EQ(song.sample(1)->end, song.fileImage() + song.fileSize());
@@ -575,8 +348,70 @@ TEST(AuScreamTrackerSongTest, DamagedSampleFieldsAreCutToTheFile) {
   expectIndexInsideImage(song);
 }
 
+// The first two values of a sample as the mixer reads them: bytes for
+// 8-bit formats, signed 16-bit little-endian for format 3.
+std::pair<int, int> firstValues(const AuSongSample& s) {
+  if (s.format == 3) return {int16_t(s.data[0] | s.data[1] << 8), int16_t(s.data[2] | s.data[3] << 8)};
+  return {s.data[0], s.data[1]};
+}
+
+// Sample data for the sign tests: 8-bit bytes 0xE4 0x10 0x80 0x80, or 16-bit
+// values 0x8064 0x7F00 0x8000 0x8000.
+Bytes signTestData(bool wide) { return wide ? Bytes{0x64, 0x80, 0x00, 0x7F, 0, 0x80, 0, 0x80} : Bytes{0xE4, 0x10, 0x80, 0x80}; }
+
+TEST(AuScreamTrackerSongTest, SampleSignAndPackingFollowTheHeaders) {
+  struct Case {
+    const char* what;
+    uint16_t sampleFormat;  // 1 signed, 2 unsigned
+    uint8_t flags, pack;
+    int format;  // -1: no data, silent
+    bool inImage;
+    std::pair<int, int> values;
+  } cases[] = {
+      {"unsigned 8-bit", 2, 0, 0, 0, true, {0xE4, 0x10}},
+      {"signed 8-bit", 1, 0, 0, 1, true, {0xE4, 0x10}},
+      {"unsigned 16-bit: read with the top bit flipped", 2, 4, 0, 3, false, {100, -256}},
+      {"signed 16-bit", 1, 4, 0, 3, true, {int16_t(0x8064), 0x7F00}},
+      {"a format word that says neither: 16-bit stays signed", 0, 4, 0, 3, true, {int16_t(0x8064), 0x7F00}},
+      {"a format word that says neither: 8-bit stays unsigned", 0, 0, 0, 0, true, {0xE4, 0x10}},
+      {"4-bit ADPCM packing: silent", 2, 0, 4, -1, false, {}},
+      {"another packing: silent", 1, 4, 1, -1, false, {}},
+  };
+  for (const Case& c : cases) {
+    S3MDesc desc;
+    S3MSampleDesc smp;
+    const bool wide = c.flags & 4;
+    smp.flags = uint8_t(c.flags | 1);  // looping from sample 1
+    smp.loopBegin = 1;
+    smp.pack = c.pack;
+    smp.length = 4;
+    smp.data = signTestData(wide);
+    desc.samples = {smp};
+    desc.sampleFormat = c.sampleFormat;
+    BuiltModule b = buildS3M(desc);
+    AuScreamTrackerSong song;
+    ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0) << c.what;
+    const AuSongSample& s = *song.sample(1);
+    if (c.format < 0) {
+      EXPECT_EQ(s.length, 0u) << c.what;
+      EXPECT_EQ(s.data, nullptr) << c.what;
+      EXPECT_EQ(s.speedFactor, 0u) << c.what;  // a note on it starts nothing
+      continue;
+    }
+    EXPECT_EQ(s.format, c.format) << c.what;
+    ASSERT_EQ(s.length, wide ? 8u : 4u) << c.what;
+    EXPECT_EQ(s.data == song.fileImage() + b.sampleData[0], c.inImage) << c.what;
+    EXPECT_EQ(firstValues(s), c.values) << c.what;
+    EXPECT_EQ(s.loopStart, s.data + (wide ? 2 : 1)) << c.what;
+    EXPECT_EQ(s.end, s.data + s.length) << c.what;
+    // The file image itself is left as it was read.
+    EXPECT_EQ(std::memcmp(song.fileImage(), b.file.data(), b.file.size()), 0) << c.what;
+    expectIndexInsideImage(song);
+  }
+}
+
 TEST(AuScreamTrackerSongTest, PackedPatternRowsStayInTheirRange) {
-  Built b = buildS3M(richS3M());
+  BuiltModule b = buildS3M(richS3M());
   AuScreamTrackerSong song;
   ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
   const AuSongPattern* p = song.pattern(0);
@@ -615,7 +450,7 @@ TEST(AuScreamTrackerSongTest, PackedPatternRowsStayInTheirRange) {
 }
 
 TEST(AuScreamTrackerSongTest, RefusesWhatTheIndexCannotHold) {
-  Built good = buildS3M(richS3M());
+  BuiltModule good = buildS3M(richS3M());
   struct Case {
     const char* what;
     size_t at;
@@ -638,26 +473,26 @@ TEST(AuScreamTrackerSongTest, RefusesWhatTheIndexCannotHold) {
 }
 
 TEST(AuScreamTrackerSongTest, TruncatedAndDamagedFilesFailCleanly) {
-  Built b = buildS3M(richS3M());
+  BuiltModule b = buildS3M(richS3M());
   sweepDamage(b.file, false, b.file.size());
 }
 
 TEST(AuImpulseTrackerSongTest, HeaderFieldsOrdersAndChannels) {
-  ITSpec spec = richIT();
-  spec.title = std::string(26, 'y');  // no NUL in the field
-  spec.orders = {0, 254, 0, 255};
-  spec.globalVolume = 100;
-  spec.speed = 4;
-  spec.tempo = 140;
-  spec.pan[0] = 64;
-  spec.pan[1] = 32;
-  spec.pan[2] = 100;
-  spec.pan[3] = 0x80 | 32;  // disabled
-  spec.pan[4] = 0;
-  spec.pan[40] = 32;  // channels past 32 are not read
-  spec.volume[4] = 20;
-  spec.volume[2] = 200;
-  Built b = buildIT(spec);
+  ITDesc desc = richIT();
+  desc.title = std::string(26, 'y');  // no NUL in the field
+  desc.orders = {0, 254, 0, 255};
+  desc.globalVolume = 100;
+  desc.speed = 4;
+  desc.tempo = 140;
+  desc.pan[0] = 64;
+  desc.pan[1] = 32;
+  desc.pan[2] = 100;
+  desc.pan[3] = 0x80 | 32;  // disabled
+  desc.pan[4] = 0;
+  desc.pan[40] = 32;  // channels past 32 are not read
+  desc.volume[4] = 20;
+  desc.volume[2] = 200;
+  BuiltModule b = buildIT(desc);
   AuImpulseTrackerSong song;
   ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
   EXPECT_EQ(song.kind(), AuSong::Kind::ImpulseTracker);
@@ -691,8 +526,8 @@ TEST(AuImpulseTrackerSongTest, HeaderFieldsOrdersAndChannels) {
 }
 
 TEST(AuImpulseTrackerSongTest, SamplesCountBytesAndLoops) {
-  ITSpec spec = richIT();
-  ITSample wide;
+  ITDesc desc = richIT();
+  ITSampleDesc wide;
   wide.flags = 1 | 2 | 16;
   wide.length = 1000;
   wide.loopBegin = 100;
@@ -701,14 +536,14 @@ TEST(AuImpulseTrackerSongTest, SamplesCountBytesAndLoops) {
   wide.volume = 50;
   wide.pan = 0xA0;
   wide.data.assign(2000, 0);
-  ITSample compressed = wide;
+  ITSampleDesc compressed = wide;
   compressed.flags = 1 | 8;
   compressed.data.assign(40, 0x5A);
   compressed.length = 40;
-  ITSample noData = wide;
+  ITSampleDesc noData = wide;
   noData.flags = 0;
-  spec.samples = {spec.samples[0], wide, compressed, noData};
-  Built b = buildIT(spec);
+  desc.samples = {desc.samples[0], wide, compressed, noData};
+  BuiltModule b = buildIT(desc);
   AuImpulseTrackerSong song;
   ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
   const AuSongSample* a = song.sample(1);
@@ -730,6 +565,44 @@ TEST(AuImpulseTrackerSongTest, SamplesCountBytesAndLoops) {
   EXPECT_EQ(song.sample(3)->format, 1);
   EXPECT_EQ(song.sample(4)->length, 0u);  // the header carries no data
   expectIndexInsideImage(song);
+}
+
+TEST(AuImpulseTrackerSongTest, SampleSignFollowsTheConvertFlags) {
+  struct Case {
+    const char* what;
+    uint8_t flags, convert;
+    int format;
+    bool inImage;
+    std::pair<int, int> values;
+  } cases[] = {
+      {"unsigned 8-bit: the mixer's unsigned format", 1, 0, 0, true, {0xE4, 0x10}},
+      {"signed 8-bit", 1, 1, 1, true, {0xE4, 0x10}},
+      {"unsigned 16-bit: read with the top bit flipped", 1 | 2, 0, 3, false, {100, -256}},
+      {"signed 16-bit", 1 | 2, 1, 3, true, {int16_t(0x8064), 0x7F00}},
+      {"signed, other convert bits set", 1, 1 | 0x40, 1, true, {0xE4, 0x10}},
+  };
+  for (const Case& c : cases) {
+    ITDesc desc = richIT();
+    ITSampleDesc smp;
+    const bool wide = c.flags & 2;
+    smp.flags = uint8_t(c.flags | 16);
+    smp.convert = c.convert;
+    smp.length = 4;
+    smp.loopBegin = 1;
+    smp.data = signTestData(wide);
+    desc.samples = {smp};
+    BuiltModule b = buildIT(desc);
+    AuImpulseTrackerSong song;
+    ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0) << c.what;
+    const AuSongSample& s = *song.sample(1);
+    EXPECT_EQ(s.format, c.format) << c.what;
+    ASSERT_EQ(s.length, wide ? 8u : 4u) << c.what;
+    EXPECT_EQ(s.data == song.fileImage() + b.sampleData[0], c.inImage) << c.what;
+    EXPECT_EQ(firstValues(s), c.values) << c.what;
+    EXPECT_EQ(s.loopStart, s.data + (wide ? 2 : 1)) << c.what;
+    EXPECT_EQ(std::memcmp(song.fileImage(), b.file.data(), b.file.size()), 0) << c.what;
+    expectIndexInsideImage(song);
+  }
 }
 
 // Writes compressed sample bits, lowest first.
@@ -803,14 +676,14 @@ TEST(AuImpulseTrackerSongTest, CompressedSamplesDecode) {
 
   // Through the loader: a compressed sample becomes signed 8-bit PCM the
   // song owns, with its loop.
-  ITSpec spec = richIT();
-  ITSample cs;
+  ITDesc desc = richIT();
+  ITSampleDesc cs;
   cs.flags = 1 | 8 | 16;
   cs.length = 5;
   cs.loopBegin = 2;
   cs.data = b8;
-  spec.samples = {cs};
-  Built built = buildIT(spec);
+  desc.samples = {cs};
+  BuiltModule built = buildIT(desc);
   AuImpulseTrackerSong song;
   ASSERT_EQ(song.loadFromMemory(built.file.data(), uint32_t(built.file.size())), 0);
   const AuSongSample* s = song.sample(1);
@@ -820,15 +693,21 @@ TEST(AuImpulseTrackerSongTest, CompressedSamplesDecode) {
   EXPECT_EQ(s->loopStart, s->data + 2);
   EXPECT_EQ(int8_t(s->data[3]), 7);
   EXPECT_NE(s->speedFactor, 0u);
+  // Compressed data decodes to signed values whatever the convert flags say.
+  desc.samples[0].convert = 0;
+  built = buildIT(desc);
+  ASSERT_EQ(song.loadFromMemory(built.file.data(), uint32_t(built.file.size())), 0);
+  EXPECT_EQ(song.sample(1)->format, 1);
+  EXPECT_EQ(int8_t(song.sample(1)->data[3]), 7);
 }
 
 TEST(AuImpulseTrackerSongTest, InstrumentsMapsAndEnvelopes) {
-  ITSpec spec = richIT();
-  ITInstrument wild;  // node count and sustain nodes beyond the node table
+  ITDesc desc = richIT();
+  ITInstrumentDesc wild;  // node count and sustain nodes beyond the node table
   wild.globalVolume = 200;
   wild.envelope = {7, 30, 40, 50, 60, 70, 99, 0, 0};
-  spec.instruments.push_back(wild);
-  Built b = buildIT(spec);
+  desc.instruments.push_back(wild);
+  BuiltModule b = buildIT(desc);
   AuImpulseTrackerSong song;
   ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
   const AuSongInstrument* ins = song.instrument(1);
@@ -855,8 +734,8 @@ TEST(AuImpulseTrackerSongTest, InstrumentsMapsAndEnvelopes) {
   EXPECT_EQ(song.instrument(0), nullptr);
 
   // Without bit 2 of the flags there is no instrument table.
-  spec.flags = 9;
-  b = buildIT(spec);
+  desc.flags = 9;
+  b = buildIT(desc);
   ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
   EXPECT_FALSE(song.useInstruments());
   EXPECT_EQ(song.instrumentTable(), nullptr);
@@ -864,9 +743,9 @@ TEST(AuImpulseTrackerSongTest, InstrumentsMapsAndEnvelopes) {
 }
 
 TEST(AuImpulseTrackerSongTest, OldLayoutInstrumentsReadTheirOwnFields) {
-  ITSpec spec = richIT();
-  spec.compatible = 0x100;
-  Built b = buildIT(spec);
+  ITDesc desc = richIT();
+  desc.compatible = 0x100;
+  BuiltModule b = buildIT(desc);
   Bytes& f = b.file;
   const size_t h = b.headerAt[0];
   std::fill(f.begin() + h + 0x11, f.begin() + h + 554, 0);
@@ -890,11 +769,10 @@ TEST(AuImpulseTrackerSongTest, OldLayoutInstrumentsReadTheirOwnFields) {
 }
 
 TEST(AuImpulseTrackerSongTest, PatternsHoldTheirRowsAndRange) {
-  ITSpec spec = richIT();
-  spec.patterns.push_back({0});
-  spec.patterns.push_back({0});
-  spec.rows = {32, 200, 0};
-  Built b = buildIT(spec);
+  ITDesc desc = richIT();
+  desc.patterns.push_back(packedPattern({0}, 200));
+  desc.patterns.push_back(packedPattern({0}, 0));
+  BuiltModule b = buildIT(desc);
   put32(b.file, 192 + 2 + 4 * 1 + 4 * 2 + 4 * 1, 0);  // pattern 1: offset 0, empty
   AuImpulseTrackerSong song;
   ASSERT_EQ(song.loadFromMemory(b.file.data(), uint32_t(b.file.size())), 0);
@@ -912,7 +790,7 @@ TEST(AuImpulseTrackerSongTest, PatternsHoldTheirRowsAndRange) {
 }
 
 TEST(AuImpulseTrackerSongTest, RefusesWhatTheIndexCannotHold) {
-  Built good = buildIT(richIT());
+  BuiltModule good = buildIT(richIT());
   struct Case {
     const char* what;
     size_t at;
@@ -935,12 +813,12 @@ TEST(AuImpulseTrackerSongTest, RefusesWhatTheIndexCannotHold) {
 }
 
 TEST(AuImpulseTrackerSongTest, TruncatedAndDamagedFilesFailCleanly) {
-  Built b = buildIT(richIT());
+  BuiltModule b = buildIT(richIT());
   sweepDamage(b.file, true, b.file.size());
 }
 
 TEST(AuSongTest, LoadReadsAFileAndUnloadEmptiesTheSong) {
-  Built b = buildS3M(richS3M());
+  BuiltModule b = buildS3M(richS3M());
   const std::string path = std::string(VANTELO_BUILD_DIR) + "/au_song_test.s3m";
   {
     std::ofstream out(path, std::ios::binary);

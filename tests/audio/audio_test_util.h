@@ -22,7 +22,7 @@ inline void putTag(std::vector<uint8_t>& v, const char* t) {
 }
 
 // A RIFF WAVE: format chunk, optional extra chunks before "data", then data.
-struct WaveSpec {
+struct WaveDesc {
   uint32_t rate = 22050;
   uint16_t bits = 8;
   uint32_t fmtSize = 16;
@@ -31,7 +31,7 @@ struct WaveSpec {
   int32_t dataSizeDelta = 0;  // declared size minus real size
 };
 
-inline std::vector<uint8_t> makeWave(const std::vector<uint8_t>& samples, const WaveSpec& s = {}) {
+inline std::vector<uint8_t> makeWave(const std::vector<uint8_t>& samples, const WaveDesc& s = {}) {
   std::vector<uint8_t> v;
   putTag(v, "RIFF");
   put32(v, 0);
