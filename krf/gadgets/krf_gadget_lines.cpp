@@ -1,0 +1,1 @@
+#include "krf/gadgets/krf_gadget_lines.h"
