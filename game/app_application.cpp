@@ -3,6 +3,7 @@
 #include <new>
 
 #include "host/bytes.h"
+#include "layout/app_layout_index.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/graphics/kr_plane.h"
 #include "platform/shell/kr_startup.h"
@@ -21,10 +22,6 @@ struct ModeScales {
 const ModeScales kModeScales[] = {{67, 86, 86}, {68, 86, 64}, {69, 64, 86}, {70, 64, 64},
                                   {74, 43, 32}, {75, 32, 43}, {90, 43, 26}, {91, 26, 43}};
 
-// The layout tables, one per screen mode; until the game's screens exist
-// only the entries of the logical screen are filled.
-KRFLayoutTable gLayouts[8];
-
 }  // namespace
 
 CAppApplication::CAppApplication() = default;
@@ -34,18 +31,20 @@ int CAppApplication::getScreenModes(const KRScreenModeEntry** table) {
   return int(std::size(kScreenModes));
 }
 
+// The tables come from data/layout/layout.toml (written by vtlayout at build
+// time), one per mode code.
 const KRFLayoutTable* CAppApplication::selectScreenMode(uint16_t modeCode) {
-  for (size_t i = 0; i < std::size(kScreenModes); ++i) {
-    if (kScreenModes[i].modeCode != modeCode) continue;
-    KRFLayoutTable& t = gLayouts[i];
-    t.values[862] = int16_t(kScreenModes[i].width / 2);
-    t.values[863] = int16_t(kScreenModes[i].height);
-    t.values[864] = int16_t(kScreenModes[i].width);
-    xToUnits = KRFScaleToUnits(kModeScales[i].nx);
-    xFromUnits = KRFScaleFromUnits(kModeScales[i].nx);
-    yToUnits = KRFScaleToUnits(kModeScales[i].ny);
-    yFromUnits = KRFScaleFromUnits(kModeScales[i].ny);
-    return &t;
+  const ModeScales* scales = nullptr;
+  for (const ModeScales& m : kModeScales)
+    if (m.code == modeCode) scales = &m;
+  if (!scales) return nullptr;
+  for (int i = 0; i < kAppLayoutModeCount; ++i) {
+    if (kAppLayoutModes[i] != modeCode) continue;
+    xToUnits = KRFScaleToUnits(scales->nx);
+    xFromUnits = KRFScaleFromUnits(scales->nx);
+    yToUnits = KRFScaleToUnits(scales->ny);
+    yFromUnits = KRFScaleFromUnits(scales->ny);
+    return &kAppLayoutTables[i];
   }
   return nullptr;
 }
