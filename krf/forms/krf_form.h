@@ -94,6 +94,14 @@ inline constexpr uint32_t kHeaderSize = 45;
 inline constexpr uint16_t kFlagBlock = 0x1, kFlagFixed = 0x2, kFlagFullScreen = 0x7;
 // The full-screen frame takes the first 45 bytes of the block.
 inline constexpr uint32_t kFullScreenBlockSize = 45;
+// Those bytes: the title-bar tile image, its alpha, the background tile
+// image, then two caption buttons (left, right) of 20 bytes each: present
+// (1), command id, text string id, font, alpha, three normal and three
+// pressed images (left cap, middle, right cap).
+namespace iform {
+inline constexpr uint32_t kTitleTile = 0, kTitleAlpha = 2, kBackgroundTile = 3, kButtons = 5, kButtonSize = 20;
+inline constexpr uint32_t kPresent = 0, kCommand = 1, kText = 3, kFont = 5, kAlpha = 7, kNormal = 8, kPressed = 14;
+}  // namespace iform
 }  // namespace krf_form_resource
 
 class CKRFForm : public CKRFObject {
