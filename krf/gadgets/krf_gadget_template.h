@@ -90,6 +90,8 @@ inline constexpr uint32_t kText = 22, kMaxLength = 24, kWidth = 26, kFrame = 28,
 namespace keyboard {  // kind 6
 inline constexpr uint32_t kColumns = 22, kRows = 23, kCellWidth = 24, kCellHeight = 26, kLabelFont = 28,
                           kKeyCount = 30, kKeys = 31;
+// Within a key entry: three (u16 image, u8 alpha) pairs from kKeyImages.
+inline constexpr uint32_t kKeyColumn = 0, kKeyRow = 1, kKeyLower = 2, kKeyUpper = 3, kKeyImages = 4, kKeyPairSize = 3;
 }
 namespace graphic {  // kind 7
 inline constexpr uint32_t kImage = 22, kAlpha = 24, kWidth = 25, kHeight = 27;
@@ -111,6 +113,8 @@ inline constexpr uint32_t kText = 22, kWidth = 24, kHeight = 26, kFont = 28, kPa
 namespace table {  // kind 12
 inline constexpr uint32_t kWidth = 22, kHeight = 24, kPairs = 26, kImages = 38, kAlpha = 46, kPair3 = 47,
                           kPair4 = 51, kFlags = 55, kVisibleRows = 56, kFont = 57, kColumnCount = 59, kColumns = 60;
+// Within a column entry.
+inline constexpr uint32_t kColumnWidth = 0, kColumnAlignment = 1, kColumnFlags = 2;
 }
 namespace spinner {  // kind 13
 inline constexpr uint32_t kLastItem = 49;
