@@ -220,6 +220,10 @@ class CKRFForm : public CKRFObject {
   CKRFMenuHandler* menuHandler() const { return menus_; }
   CKRFFormCore* frameCore() const { return core_; }
 
+  // Gives the gadget handler the content origin as its placement and lays
+  // the gadgets out.
+  void placeGadgets();
+
   // The four rectangles, in screen coordinates; the frame renderer fills them.
   KRRect frameRect{0, 0, 0, 0};
   KRRect titleRect{0, 0, 0, 0};
@@ -227,6 +231,16 @@ class CKRFForm : public CKRFObject {
   KRRect contentRect{0, 0, 0, 0};
 
  protected:
+  // The bottom of the gadgets' union rectangle, relative to the content.
+  int16_t childrenBottom() const;
+  bool inTitleBar(int16_t x, int16_t y) const;
+  KRRect toScreen(const KRRect& contentRelative) const;
+  // Lays the gadgets out again; an auto-height form fits itself.
+  void relayout();
+  bool menuOpen() const;
+  // One pass over the saved state in the stream's direction.
+  KRStatus transferState(KRStream* stream, CKRFRsrcDatabase* db, uint16_t* menu);
+
   CKRFFormCore* core_ = nullptr;
   uint16_t id_ = 0;
   uint8_t closing_ = 0;

@@ -39,8 +39,8 @@ class CKRFFormCore : public CKRFObject {
   int imageHeight(uint16_t image) const;
   int screenWidth() const;
   int screenHeight() const;
-  // Places the form's gadgets at the content origin.
-  void placeGadgets();
+  // Whether the rectangle meets a dirty, unhidden cell.
+  bool dirty(const KRRect& r) const;
 
   CKRFForm* form_;
 };

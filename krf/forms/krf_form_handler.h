@@ -21,7 +21,9 @@
 #include "host/kr_types.h"
 #include "krf/core/krf_object.h"
 
+class CKRFApplication;
 class CKRFForm;
+class CKRFRsrcDatabase;
 
 namespace krf_saved_form {
 inline constexpr uint32_t kChecksum = 0;
@@ -34,10 +36,11 @@ inline constexpr uint32_t kHeaderSize = 20;
 inline constexpr uint16_t kRecordVersion = 4;
 }  // namespace krf_saved_form
 
-// Results of restoreFormStack besides 0 and the database's own failures.
 // A restore that stopped at a failing record while the fallback form had
 // been restored: the forms restored so far stay open, but the stack is not
-// whole, so the result is a failure.
+// whole, so the result is a failure. It is the status of a restore that
+// failed outright too; a caller tells the two apart by whether the fallback
+// form is open (only then is anything left open).
 inline constexpr KRStatus kKRFRestorePartial = -4;
 
 class CKRFFormHandler : public CKRFObject {
@@ -77,18 +80,24 @@ class CKRFFormHandler : public CKRFObject {
   CKRFForm* getFormAbove(uint16_t id) const;
   // The number of forms on the stack, closing ones included.
   uint32_t formCount() const;
+  // Removes the forms marked closing at once (deferred to the walk when
+  // called during processClosedForms).
+  void removeClosedForms();
 
   // Writes every named, not closing form, bottom up, into the save
   // database (type "USER"). The new database replaces the old one only
   // when it is complete: a failure leaves the previous save as it was.
   // 0, -9, -10 (a record could not be made), or the database's status.
   virtual KRStatus saveFormStack(uint32_t creator, const std::u16string& name);
-  // Rebuilds the stack from the save database; the file is only read, and
-  // deleted afterwards only when deleteAfter is set and the restore did not
-  // fail. 0 when every record restored; kKRFRestorePartial when a record
-  // failed but the fallback form is open (the forms restored stay open);
-  // -4 when a record failed otherwise (every form restored is closed); the
-  // database's own failure (-12 not found) when it cannot be opened.
+  // Rebuilds the stack from the save database, record after record, until
+  // one fails (bad checksum, too short, unknown class, a class that makes
+  // no form, another language for a form that is not language neutral, a
+  // failing open or state). The file is only read; it is deleted afterwards
+  // when deleteAfter is set and every record restored. 0 when every record
+  // restored; kKRFRestorePartial (-4) when a record failed after the
+  // fallback form came back (the forms this restore brought back stay open,
+  // every other form is removed); -4 when a record failed otherwise (every
+  // form removed); the database's own failure (-12 not found).
   virtual KRStatus restoreFormStack(uint32_t creator, const std::u16string& name, int deleteAfter,
                                     uint16_t fallbackId);
 
@@ -105,9 +114,15 @@ class CKRFFormHandler : public CKRFObject {
   // activates the new top (unless quitting) and deletes.
   void removeForm(Node* node);
   Node* findNode(uint16_t id) const;
+  CKRFApplication* application() const;
   bool applicationStopping() const;
+  // One saved record made into an open form with its state read back; null
+  // (nothing left open but a form marked closing) when it cannot be.
+  CKRFForm* restoreRecord(CKRFRsrcDatabase* db, uint16_t recordId, uint32_t size);
 
   uint16_t language_ = 0;
   Node* top_ = nullptr;
   Node* bottom_ = nullptr;
+  // The end-of-frame walk is running: removal waits for it.
+  bool processing_ = false;
 };
