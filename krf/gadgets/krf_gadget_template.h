@@ -235,7 +235,9 @@ struct KRFGadgetTemplate {
     uint8_t options = 0;
     uint16_t font = 0xFFFF;
   } textEntry;
-  // Kind 6. The key array is the keyboard's to keep (new[]; null for 0 keys).
+  // Kind 6. The key array (new[]; null for 0 keys) passes to the keyboard
+  // when the keyboard is added: its create keeps it only when it succeeds,
+  // and the reader frees it otherwise.
   struct Keyboard {
     uint8_t columns = 0;
     uint8_t rows = 0;
