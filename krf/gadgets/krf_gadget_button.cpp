@@ -1,10 +1,9 @@
 // The push button.
 #include "krf/gadgets/krf_gadget_button.h"
 
-#include "krf/core/krf_application.h"
 #include "krf/core/krf_stream.h"
-#include "krf/gadgets/krf_gadget_handler.h"
 #include "krf/gadgets/krf_gadget_lines.h"
+#include "krf/gadgets/krf_gadget_support.h"
 #include "krf/gadgets/krf_gadget_tiles.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/graphics/krf_graphics.h"
@@ -16,10 +15,7 @@ constexpr uint16_t kKeyEnter = 13;
 bool hasText(const char16_t* text) { return text && text[0]; }
 }  // namespace
 
-CKRFGadgetButton::CKRFGadgetButton() {
-  setName("gdtButton");
-  tabStop_ = 1;
-}
+CKRFGadgetButton::CKRFGadgetButton() : CKRFGadgetButton(nullptr) {}
 
 CKRFGadgetButton::CKRFGadgetButton(CKRFObject* parent) : CKRFGadget(parent) {
   setName("gdtButton");
@@ -27,11 +23,8 @@ CKRFGadgetButton::CKRFGadgetButton(CKRFObject* parent) : CKRFGadget(parent) {
 }
 
 KRStatus CKRFGadgetButton::create(const KRFGadgetTemplate* tmpl) {
-  KRStatus st = CKRFGadget::create(tmpl);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
+  KRStatus st = KRFReported(this, kSource, __LINE__, CKRFGadget::create(tmpl));
+  if (st < 0) return st;
   const char16_t* caption = nullptr;
   if (tmpl) {
     copyTemplateCommon(*tmpl);
@@ -154,8 +147,7 @@ void CKRFGadgetButton::press() {
   KRFGadgetEvent event;
   event.gadgetId = id_;
   event.type = kKRFGadgetEventButton;
-  CKRFGadgetHandler* handler = parentHandler_ ? parentHandler_ : rootHandler_;
-  if (handler) handler->postGadgetEvent(&event);
+  KRFPostEvent(this, &event);
 }
 
 void CKRFGadgetButton::setEnabled(int flag) {
@@ -165,41 +157,24 @@ void CKRFGadgetButton::setEnabled(int flag) {
 }
 
 void CKRFGadgetButton::setValue(uint32_t stringId) {
-  char16_t* caption = KRFLoadCaption(resources_, stringId);
-  setText(caption);
-  delete[] caption;
+  KRFSetCaptionFromString(this, stringId);
 }
 
 void CKRFGadgetButton::setText(const char16_t* text) {
-  invalidate();
-  CKRFGadget::setText(text);
-  measure();
-  invalidate();
+  KRFRemeasure(this, [&] { CKRFGadget::setText(text); });
 }
 
 void CKRFGadgetButton::replaceText(const char16_t* token, const char16_t* replacement) {
-  invalidate();
-  CKRFGadget::replaceText(token, replacement);
-  measure();
-  invalidate();
+  KRFRemeasure(this, [&] { CKRFGadget::replaceText(token, replacement); });
 }
 
 void CKRFGadgetButton::setFont(uint16_t font) {
-  invalidate();
-  font_ = font;
-  measure();
-  invalidate();
+  KRFRemeasure(this, [&] { font_ = font; });
 }
 
 int16_t CKRFGadgetButton::serialise(KRStream* stream) {
-  KRStatus st = KRStreamSerialiseWord(stream, minWidth_, 1);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
-  if ((st = KRFSerialiseCaption(stream, this, 1)) < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
+  KRStatus st = KRFReported(this, kSource, __LINE__, KRStreamSerialiseWord(stream, minWidth_, 1));
+  if (st < 0) return st;
+  if ((st = KRFReported(this, kSource, __LINE__, KRFSerialiseCaption(stream, this, 1))) < 0) return st;
   return CKRFGadget::serialise(stream);
 }

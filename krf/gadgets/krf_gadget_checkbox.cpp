@@ -2,13 +2,11 @@
 #include "krf/gadgets/krf_gadget_checkbox.h"
 
 #include <cstdlib>
-#include <new>
 
-#include "krf/core/krf_application.h"
 #include "krf/core/krf_metrics.h"
 #include "krf/core/krf_stream.h"
-#include "krf/gadgets/krf_gadget_handler.h"
 #include "krf/gadgets/krf_gadget_lines.h"
+#include "krf/gadgets/krf_gadget_support.h"
 #include "krf/gadgets/krf_gadget_tiles.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/graphics/krf_graphics.h"
@@ -20,30 +18,18 @@ constexpr uint16_t kKeyEnter = 13;
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 }  // namespace
 
-CKRFGadgetCheckbox::CKRFGadgetCheckbox() {
-  setName("gdtChkBox");
-  tabStop_ = 1;
-}
+CKRFGadgetCheckbox::CKRFGadgetCheckbox() : CKRFGadgetCheckbox(nullptr) {}
 
 CKRFGadgetCheckbox::CKRFGadgetCheckbox(CKRFObject* parent) : CKRFGadget(parent) {
   setName("gdtChkBox");
   tabStop_ = 1;
 }
 
-CKRFGadgetCheckbox::~CKRFGadgetCheckbox() { freeLines(); }
-
-void CKRFGadgetCheckbox::freeLines() {
-  delete[] lines_;
-  lines_ = nullptr;
-  lineCapacity_ = 0;
-}
+CKRFGadgetCheckbox::~CKRFGadgetCheckbox() = default;
 
 KRStatus CKRFGadgetCheckbox::create(const KRFGadgetTemplate* tmpl) {
-  KRStatus st = CKRFGadget::create(tmpl);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
+  KRStatus st = KRFReported(this, kSource, __LINE__, CKRFGadget::create(tmpl));
+  if (st < 0) return st;
   const char16_t* caption = nullptr;
   if (tmpl) {
     copyTemplateCommon(*tmpl);
@@ -83,7 +69,7 @@ void CKRFGadgetCheckbox::measure() {
   int height = heightRequest_ != 0xFFFF ? heightRequest_ : boxHeight;
   boxX_ = padding_;
   textWidth_ = textHeight_ = 0;
-  freeLines();
+  lines_.release();
   wrapFont_ = font_;
   wrapWidth_ = 0;
   if (text_ && text_[0] && fonts_) {
@@ -106,8 +92,7 @@ void CKRFGadgetCheckbox::measure() {
     if (textHeight_ > height) height = textHeight_;
     textX_ = int16_t(boxWidth + boxX_ + spacing_);
     width = boxWidth + textWidth_ + spacing_;
-    lines_ = new (std::nothrow) char16_t[size_t(longest) + 1];
-    if (lines_) lineCapacity_ = uint16_t(longest + 1);
+    lines_.allocate(longest);
   }
   rect_.width = int16_t(width + 2 * padding_);
   rect_.height = int16_t(height + 2 * padding_);
@@ -143,18 +128,16 @@ void CKRFGadgetCheckbox::draw(const KRRect& rect, int alpha) {
       graphics_->resetClipRect();
     }
   }
-  if (!text_ || !text_[0] || !lines_ || !fonts_) return;
   // The lines break as they did when measured: same width, same font.
-  int lineHeight = fonts_->getLineHeight(wrapFont_);
-  int y = rect.y + textY_;
-  int bottom = rect.y + rect.height;
-  uint32_t pos = 0;
-  KRFCaptionLine line;
-  while (y < bottom && KRFNextCaptionLine(fonts_, text_, &pos, wrapWidth_, wrapFont_, &line)) {
-    KRFCopyCaptionLine(lines_, lineCapacity_, text_, line);
-    fonts_->drawTextLine(lines_, rect.x + textX_, y, textWidth_, 0, wrapFont_, a);
-    y += lineHeight;
-  }
+  KRFCaptionPlace place;
+  place.x = rect.x + textX_;
+  place.y = rect.y + textY_;
+  place.width = textWidth_;
+  place.bottom = rect.y + rect.height;
+  place.wrapWidth = wrapWidth_;
+  place.font = wrapFont_;
+  place.alpha = a;
+  KRFDrawCaption(fonts_, text_, lines_, place);
 }
 
 void CKRFGadgetCheckbox::drawFocus(const KRRect& rect, int alpha) {
@@ -293,28 +276,16 @@ int CKRFGadgetCheckbox::handleKey(uint16_t key, uint8_t navigation) {
 }
 
 void CKRFGadgetCheckbox::setText(const char16_t* text) {
-  invalidate();
-  CKRFGadget::setText(text);
-  measure();
-  invalidate();
+  KRFRemeasure(this, [&] { CKRFGadget::setText(text); });
 }
 
 void CKRFGadgetCheckbox::replaceText(const char16_t* token, const char16_t* replacement) {
-  invalidate();
-  CKRFGadget::replaceText(token, replacement);
-  measure();
-  invalidate();
+  KRFRemeasure(this, [&] { CKRFGadget::replaceText(token, replacement); });
 }
 
 int16_t CKRFGadgetCheckbox::serialise(KRStream* stream) {
-  KRStatus st = KRStreamSerialiseLong(stream, value_, 1);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
-  if ((st = KRFSerialiseCaption(stream, this, 1)) < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
+  KRStatus st = KRFReported(this, kSource, __LINE__, KRStreamSerialiseLong(stream, value_, 1));
+  if (st < 0) return st;
+  if ((st = KRFReported(this, kSource, __LINE__, KRFSerialiseCaption(stream, this, 1))) < 0) return st;
   return CKRFGadget::serialise(stream);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "krf/gadgets/krf_gadget.h"
+#include "krf/gadgets/krf_gadget_lines.h"
 
 class CKRFGadgetCheckbox : public CKRFGadget {
  public:
@@ -56,7 +57,7 @@ class CKRFGadgetCheckbox : public CKRFGadget {
   KRRect textRect() const { return KRRect{textX_, textY_, textWidth_, textHeight_}; }
   int16_t boxX() const { return boxX_; }
   int16_t boxY() const { return boxY_; }
-  uint16_t lineCapacity() const { return lineCapacity_; }
+  uint16_t lineCapacity() const { return lines_.capacity(); }
 
  protected:
   bool inside(int16_t x, int16_t y) const;
@@ -65,7 +66,6 @@ class CKRFGadgetCheckbox : public CKRFGadget {
   // Starts the strip sliding back to the end of the current value.
   void slideBack();
   void resetIdle();
-  void freeLines();
 
   uint8_t pressed_ = 0;
   uint8_t dragging_ = 0;
@@ -88,8 +88,7 @@ class CKRFGadgetCheckbox : public CKRFGadget {
   int16_t boxX_ = 0;
   int16_t boxY_ = 0;
   uint8_t flags_ = 0;
-  char16_t* lines_ = nullptr;
-  uint16_t lineCapacity_ = 0;
+  KRFLineBuffer lines_;
   // What the caption was wrapped with at the last measure: drawing breaks
   // its lines by the same width and font.
   int16_t wrapWidth_ = 0;

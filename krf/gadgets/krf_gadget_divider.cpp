@@ -1,8 +1,7 @@
 // The divider bar.
 #include "krf/gadgets/krf_gadget_divider.h"
 
-#include "krf/core/krf_application.h"
-#include "krf/gadgets/krf_gadget_handler.h"
+#include "krf/gadgets/krf_gadget_support.h"
 #include "krf/gadgets/krf_gadget_tiles.h"
 #include "krf/graphics/krf_graphics.h"
 
@@ -10,16 +9,13 @@ namespace {
 constexpr const char* kSource = ".\\krf_gadget_divider";
 }  // namespace
 
-CKRFGadgetDivider::CKRFGadgetDivider() { setName("gdtDvdr"); }
+CKRFGadgetDivider::CKRFGadgetDivider() : CKRFGadgetDivider(nullptr) {}
 
 CKRFGadgetDivider::CKRFGadgetDivider(CKRFObject* parent) : CKRFGadget(parent) { setName("gdtDvdr"); }
 
 KRStatus CKRFGadgetDivider::create(const KRFGadgetTemplate* tmpl) {
-  KRStatus st = CKRFGadget::create(tmpl);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
+  KRStatus st = KRFReported(this, kSource, __LINE__, CKRFGadget::create(tmpl));
+  if (st < 0) return st;
   if (tmpl) {
     copyTemplateCommon(*tmpl);
     for (int i = 0; i < 3; ++i) images_[i] = tmpl->divider.images[i];

@@ -1,8 +1,8 @@
 // A picture.
 #include "krf/gadgets/krf_gadget_graphic.h"
 
-#include "krf/core/krf_application.h"
 #include "krf/core/krf_stream.h"
+#include "krf/gadgets/krf_gadget_support.h"
 #include "krf/gadgets/krf_gadget_tiles.h"
 #include "krf/graphics/krf_graphics.h"
 
@@ -10,10 +10,7 @@ namespace {
 constexpr const char* kSource = ".\\krf_gadget_graphic";
 }  // namespace
 
-CKRFGadgetGraphic::CKRFGadgetGraphic() {
-  setName("gdtGrphc");
-  value_ = kKRFNoImage;
-}
+CKRFGadgetGraphic::CKRFGadgetGraphic() : CKRFGadgetGraphic(nullptr) {}
 
 CKRFGadgetGraphic::CKRFGadgetGraphic(CKRFObject* parent) : CKRFGadget(parent) {
   setName("gdtGrphc");
@@ -21,11 +18,8 @@ CKRFGadgetGraphic::CKRFGadgetGraphic(CKRFObject* parent) : CKRFGadget(parent) {
 }
 
 KRStatus CKRFGadgetGraphic::create(const KRFGadgetTemplate* tmpl) {
-  KRStatus st = CKRFGadget::create(tmpl);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
+  KRStatus st = KRFReported(this, kSource, __LINE__, CKRFGadget::create(tmpl));
+  if (st < 0) return st;
   if (tmpl) {
     copyTemplateCommon(*tmpl);
     value_ = tmpl->graphic.image;
@@ -64,10 +58,7 @@ void CKRFGadgetGraphic::setValue(uint32_t imageId) {
 }
 
 int16_t CKRFGadgetGraphic::serialise(KRStream* stream) {
-  KRStatus st = KRStreamSerialiseLong(stream, value_, 1);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
+  KRStatus st = KRFReported(this, kSource, __LINE__, KRStreamSerialiseLong(stream, value_, 1));
+  if (st < 0) return st;
   return CKRFGadget::serialise(stream);
 }

@@ -1,12 +1,9 @@
 // Static text.
 #include "krf/gadgets/krf_gadget_label.h"
 
-#include <new>
-
-#include "krf/core/krf_application.h"
 #include "krf/core/krf_stream.h"
-#include "krf/gadgets/krf_gadget_handler.h"
 #include "krf/gadgets/krf_gadget_lines.h"
+#include "krf/gadgets/krf_gadget_support.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/graphics/krf_graphics.h"
 
@@ -14,24 +11,15 @@ namespace {
 constexpr const char* kSource = ".\\krf_gadget_label";
 }  // namespace
 
-CKRFGadgetLabel::CKRFGadgetLabel() { setName("gdtLbl"); }
+CKRFGadgetLabel::CKRFGadgetLabel() : CKRFGadgetLabel(nullptr) {}
 
 CKRFGadgetLabel::CKRFGadgetLabel(CKRFObject* parent) : CKRFGadget(parent) { setName("gdtLbl"); }
 
-CKRFGadgetLabel::~CKRFGadgetLabel() { freeLines(); }
-
-void CKRFGadgetLabel::freeLines() {
-  delete[] lines_;
-  lines_ = nullptr;
-  lineCapacity_ = 0;
-}
+CKRFGadgetLabel::~CKRFGadgetLabel() = default;
 
 KRStatus CKRFGadgetLabel::create(const KRFGadgetTemplate* tmpl) {
-  KRStatus st = CKRFGadget::create(tmpl);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
+  KRStatus st = KRFReported(this, kSource, __LINE__, CKRFGadget::create(tmpl));
+  if (st < 0) return st;
   const char16_t* caption = nullptr;
   if (tmpl) {
     copyTemplatePlacement(*tmpl);
@@ -73,7 +61,7 @@ void CKRFGadgetLabel::measure() {
     else if (alignment_ == 2) width = anchorX;
     else width = parentWidth - anchorX;
   }
-  freeLines();
+  lines_.release();
   wrapWidth_ = int16_t(width);
   if (text_ && text_[0] && fonts_) {
     uint16_t longest = 0;
@@ -81,8 +69,7 @@ void CKRFGadgetLabel::measure() {
     fonts_->measureTextBlock(text_, width, font_, &longest, nullptr, &size);
     width = size.width;
     textBlockHeight_ = size.height;
-    lines_ = new (std::nothrow) char16_t[size_t(longest) + 1];
-    if (lines_) lineCapacity_ = uint16_t(longest + 1);
+    lines_.allocate(longest);
   } else {
     height = 0;
     textBlockHeight_ = 0;
@@ -96,52 +83,37 @@ void CKRFGadgetLabel::measure() {
 }
 
 void CKRFGadgetLabel::draw(const KRRect& rect, int alpha) {
-  if (!text_ || !text_[0] || !lines_ || !fonts_) return;
-  int lineHeight = fonts_->getLineHeight(font_);
-  int y = rect.y + (rect.height - textBlockHeight_) / 2;
-  int bottom = rect.y + rect.height;
-  uint32_t pos = 0;
-  KRFCaptionLine line;
   // The lines break as they did when measured.
-  while (y < bottom && KRFNextCaptionLine(fonts_, text_, &pos, wrapWidth_, font_, &line)) {
-    KRFCopyCaptionLine(lines_, lineCapacity_, text_, line);
-    fonts_->drawTextLine(lines_, rect.x, y, rect.width, int(alignment_), font_, alpha);
-    y += lineHeight;
-  }
+  KRFCaptionPlace place;
+  place.x = rect.x;
+  place.y = rect.y + (rect.height - textBlockHeight_) / 2;
+  place.width = rect.width;
+  place.bottom = rect.y + rect.height;
+  place.alignment = int(alignment_);
+  place.wrapWidth = wrapWidth_;
+  place.font = font_;
+  place.alpha = alpha;
+  KRFDrawCaption(fonts_, text_, lines_, place);
 }
 
 void CKRFGadgetLabel::setValue(uint32_t stringId) {
-  char16_t* caption = KRFLoadCaption(resources_, stringId);
-  setText(caption);
-  delete[] caption;
+  KRFSetCaptionFromString(this, stringId);
 }
 
 void CKRFGadgetLabel::setText(const char16_t* text) {
-  invalidate();
-  CKRFGadget::setText(text);
-  measure();
-  invalidate();
+  KRFRemeasure(this, [&] { CKRFGadget::setText(text); });
 }
 
 void CKRFGadgetLabel::replaceText(const char16_t* token, const char16_t* replacement) {
-  invalidate();
-  CKRFGadget::replaceText(token, replacement);
-  measure();
-  invalidate();
+  KRFRemeasure(this, [&] { CKRFGadget::replaceText(token, replacement); });
 }
 
 void CKRFGadgetLabel::setFont(uint16_t font) {
-  invalidate();
-  font_ = font;
-  measure();
-  invalidate();
+  KRFRemeasure(this, [&] { font_ = font; });
 }
 
 int16_t CKRFGadgetLabel::serialise(KRStream* stream) {
-  KRStatus st = KRFSerialiseCaption(stream, this, 1);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
+  KRStatus st = KRFReported(this, kSource, __LINE__, KRFSerialiseCaption(stream, this, 1));
+  if (st < 0) return st;
   return CKRFGadget::serialise(stream);
 }

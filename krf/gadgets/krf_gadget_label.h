@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "krf/gadgets/krf_gadget.h"
+#include "krf/gadgets/krf_gadget_lines.h"
 
 class CKRFGadgetLabel : public CKRFGadget {
  public:
@@ -32,18 +33,16 @@ class CKRFGadgetLabel : public CKRFGadget {
 
   uint16_t font() const { return font_; }
   int16_t textBlockHeight() const { return textBlockHeight_; }
-  uint16_t lineCapacity() const { return lineCapacity_; }
+  uint16_t lineCapacity() const { return lines_.capacity(); }
   // The width the caption was wrapped to at the last measure.
   int16_t wrapWidth() const { return wrapWidth_; }
 
  protected:
-  void freeLines();
 
   int16_t requestedWidth_ = kAutomatic;
   int16_t requestedHeight_ = kAutomatic;
   int16_t textBlockHeight_ = 0;
   uint16_t font_ = 0xFFFF;
-  uint16_t lineCapacity_ = 0;
-  char16_t* lines_ = nullptr;
+  KRFLineBuffer lines_;
   int16_t wrapWidth_ = 0;
 };

@@ -24,6 +24,12 @@ char16_t* KRFLoadCaption(CKRFResourceManager* resources, uint32_t id) {
   return text;
 }
 
+void KRFSetCaptionFromString(CKRFGadget* gadget, uint32_t id) {
+  char16_t* caption = KRFLoadCaption(gadget->resources(), id);
+  gadget->setText(caption);
+  delete[] caption;
+}
+
 bool KRFNextCaptionLine(CKRFFontManager* fonts, const char16_t* text, uint32_t* pos, int width, uint16_t font,
                         KRFCaptionLine* line) {
   if (!fonts || !text || !pos || *pos >= 0xFFFF || !text[*pos]) return false;
@@ -40,15 +46,36 @@ bool KRFNextCaptionLine(CKRFFontManager* fonts, const char16_t* text, uint32_t* 
   return true;
 }
 
-uint16_t KRFCopyCaptionLine(char16_t* buffer, uint16_t capacity, const char16_t* text, const KRFCaptionLine& line) {
-  if (!buffer || capacity == 0) return 0;
-  uint16_t n = 0;
-  if (text) {
-    n = std::min<uint16_t>(line.length, uint16_t(capacity - 1));
-    for (uint16_t i = 0; i < n; ++i) buffer[i] = text[line.start + i];
+void KRFLineBuffer::release() {
+  delete[] chars_;
+  chars_ = nullptr;
+  capacity_ = 0;
+}
+
+void KRFLineBuffer::allocate(uint16_t longest) {
+  release();
+  uint32_t room = std::min<uint32_t>(uint32_t(longest) + 1, 0xFFFF);
+  chars_ = new (std::nothrow) char16_t[room];
+  if (chars_) capacity_ = uint16_t(room);
+}
+
+const char16_t* KRFLineBuffer::copy(const char16_t* text, const KRFCaptionLine& line) {
+  if (!chars_) return nullptr;
+  uint16_t n = text ? std::min<uint16_t>(line.length, uint16_t(capacity_ - 1)) : 0;
+  for (uint16_t i = 0; i < n; ++i) chars_[i] = text[line.start + i];
+  chars_[n] = 0;
+  return chars_;
+}
+
+void KRFDrawCaption(CKRFFontManager* fonts, const char16_t* text, KRFLineBuffer& lines, const KRFCaptionPlace& place) {
+  if (!fonts || !text || !text[0] || lines.empty()) return;
+  int lineHeight = fonts->getLineHeight(place.font);
+  uint32_t pos = 0;
+  KRFCaptionLine line;
+  for (int y = place.y; y < place.bottom && KRFNextCaptionLine(fonts, text, &pos, place.wrapWidth, place.font, &line);
+       y += lineHeight) {
+    fonts->drawTextLine(lines.copy(text, line), place.x, y, place.width, place.alignment, place.font, place.alpha);
   }
-  buffer[n] = 0;
-  return n;
 }
 
 KRStatus KRFSerialiseCaption(KRStream* stream, CKRFGadget* gadget, uint16_t minVersion) {

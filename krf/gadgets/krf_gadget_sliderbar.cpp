@@ -1,9 +1,8 @@
 // The slider.
 #include "krf/gadgets/krf_gadget_sliderbar.h"
 
-#include "krf/core/krf_application.h"
 #include "krf/core/krf_stream.h"
-#include "krf/gadgets/krf_gadget_handler.h"
+#include "krf/gadgets/krf_gadget_support.h"
 #include "krf/gadgets/krf_gadget_tiles.h"
 #include "krf/graphics/krf_graphics.h"
 
@@ -12,10 +11,7 @@ constexpr const char* kSource = ".\\krf_gadget_sliderbar";
 constexpr uint16_t kKeyLeft = 37, kKeyRight = 39;
 }  // namespace
 
-CKRFGadgetSliderbar::CKRFGadgetSliderbar() {
-  setName("gdtSdrbr");
-  tabStop_ = 1;
-}
+CKRFGadgetSliderbar::CKRFGadgetSliderbar() : CKRFGadgetSliderbar(nullptr) {}
 
 CKRFGadgetSliderbar::CKRFGadgetSliderbar(CKRFObject* parent) : CKRFGadget(parent) {
   setName("gdtSdrbr");
@@ -23,11 +19,8 @@ CKRFGadgetSliderbar::CKRFGadgetSliderbar(CKRFObject* parent) : CKRFGadget(parent
 }
 
 KRStatus CKRFGadgetSliderbar::create(const KRFGadgetTemplate* tmpl) {
-  KRStatus st = CKRFGadget::create(tmpl);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
+  KRStatus st = KRFReported(this, kSource, __LINE__, CKRFGadget::create(tmpl));
+  if (st < 0) return st;
   if (tmpl) {
     copyTemplateCommon(*tmpl);
     const KRFGadgetTemplate::Slider& s = tmpl->slider;
@@ -108,16 +101,12 @@ void CKRFGadgetSliderbar::notifyChanged() {
   event.gadgetId = id_;
   event.type = kKRFGadgetEventSlider;
   event.sliderValue = uint8_t(value_);
-  CKRFGadgetHandler* handler = parentHandler_ ? parentHandler_ : rootHandler_;
-  if (handler) handler->postGadgetEvent(&event);
+  KRFPostEvent(this, &event);
 }
 
 int16_t CKRFGadgetSliderbar::serialise(KRStream* stream) {
-  KRStatus st = KRStreamSerialiseLong(stream, value_, 1);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
+  KRStatus st = KRFReported(this, kSource, __LINE__, KRStreamSerialiseLong(stream, value_, 1));
+  if (st < 0) return st;
   if (KRStreamDirection(stream) == 1) setValue(value_);  // a stored value out of range is held to it
   return CKRFGadget::serialise(stream);
 }

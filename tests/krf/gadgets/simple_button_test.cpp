@@ -26,9 +26,9 @@ KRFGadgetTemplate buttonAt(uint16_t id, int16_t x, int16_t y, const char16_t* ca
   return t;
 }
 
-using ButtonTest = SimpleGadgetTest;
+using SimpleButtonTest = SimpleGadgetTest;
 
-TEST_F(ButtonTest, MeasuresFromCaptionCapsAndMinimumWidth) {
+TEST_F(SimpleButtonTest, MeasuresFromCaptionCapsAndMinimumWidth) {
   struct Case {
     const char* name;
     const char16_t* caption;
@@ -76,7 +76,7 @@ TEST_F(ButtonTest, MeasuresFromCaptionCapsAndMinimumWidth) {
   }
 }
 
-TEST_F(ButtonTest, ClassTagTabStopAndDefaults) {
+TEST_F(SimpleButtonTest, ClassTagTabStopAndDefaults) {
   CKRFGadgetButton b;
   EXPECT_STREQ(b.name(), "gdtButton");
   EXPECT_TRUE(b.isTabStop());
@@ -94,7 +94,7 @@ TEST_F(ButtonTest, ClassTagTabStopAndDefaults) {
 
 // Which frame the button shows: the colours at the left cap, a middle tile
 // and the right cap (a 28-wide button at (40, 40)).
-TEST_F(ButtonTest, DrawsTheFrameOfItsState) {
+TEST_F(SimpleButtonTest, DrawsTheFrameOfItsState) {
   CKRFGadgetButton* b = add<CKRFGadgetButton>(buttonAt(1, 40, 40, u"AB"));
   ASSERT_NE(b, nullptr);
   struct Frame {
@@ -138,7 +138,7 @@ TEST_F(ButtonTest, DrawsTheFrameOfItsState) {
   EXPECT_EQ(pixel(41, 41), dimmer);
 }
 
-TEST_F(ButtonTest, DrawsNothingWhereNothingIsDirty) {
+TEST_F(SimpleButtonTest, DrawsNothingWhereNothingIsDirty) {
   CKRFGadgetButton* b = add<CKRFGadgetButton>(buttonAt(1, 40, 40, u"AB"));
   ASSERT_NE(b, nullptr);
   drawClean(b);
@@ -148,7 +148,7 @@ TEST_F(ButtonTest, DrawsNothingWhereNothingIsDirty) {
   EXPECT_EQ(count({40, 40, 29, 11}, 0), 29 * 11);
 }
 
-TEST_F(ButtonTest, LeftImageAloneShowsNoCaption) {
+TEST_F(SimpleButtonTest, LeftImageAloneShowsNoCaption) {
   for (const char16_t* caption : {static_cast<const char16_t*>(u"AB"), static_cast<const char16_t*>(nullptr)}) {
     clearScreen();
     KRFGadgetTemplate t = buttonAt(caption ? 1 : 2, 40, 40, caption);
@@ -164,7 +164,7 @@ TEST_F(ButtonTest, LeftImageAloneShowsNoCaption) {
   }
 }
 
-TEST_F(ButtonTest, MinimumWidthRepeatsMiddleTilesUpToTheRightCap) {
+TEST_F(SimpleButtonTest, MinimumWidthRepeatsMiddleTilesUpToTheRightCap) {
   KRFGadgetTemplate t = buttonAt(1, 40, 40, u"A");
   t.button.minWidth = 60;
   CKRFGadgetButton* b = add<CKRFGadgetButton>(t);
@@ -178,7 +178,7 @@ TEST_F(ButtonTest, MinimumWidthRepeatsMiddleTilesUpToTheRightCap) {
   EXPECT_EQ(pixel(100, 41), 0);
 }
 
-TEST_F(ButtonTest, MiddleTileWithoutWidthEndsAndDrawsTheCaps) {
+TEST_F(SimpleButtonTest, MiddleTileWithoutWidthEndsAndDrawsTheCaps) {
   KRFGadgetTemplate t = buttonAt(1, 40, 40, u"AB");
   t.button.normal[1] = kMissing;
   t.button.minWidth = 40;
@@ -190,7 +190,7 @@ TEST_F(ButtonTest, MiddleTileWithoutWidthEndsAndDrawsTheCaps) {
   EXPECT_EQ(pixel(60, 41), 0);  // no tile between
 }
 
-TEST_F(ButtonTest, PenSequences) {
+TEST_F(SimpleButtonTest, PenSequences) {
   // The button spans (40, 40) to (68, 50), both ends included.
   struct Step {
     uint32_t kind;
@@ -225,7 +225,7 @@ TEST_F(ButtonTest, PenSequences) {
   }
 }
 
-TEST_F(ButtonTest, EnterPressesOnlyAsANavigationKey) {
+TEST_F(SimpleButtonTest, EnterPressesOnlyAsANavigationKey) {
   CKRFGadgetButton* b = add<CKRFGadgetButton>(buttonAt(7, 40, 40, u"AB"));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->handleKey(13, 0), 2);  // a typed carriage return
@@ -236,7 +236,7 @@ TEST_F(ButtonTest, EnterPressesOnlyAsANavigationKey) {
   EXPECT_EQ(form->controls[0].type, kKRFGadgetEventButton);
 }
 
-TEST_F(ButtonTest, DisabledButtonIsSkippedAndSendsNothing) {
+TEST_F(SimpleButtonTest, DisabledButtonIsSkippedAndSendsNothing) {
   KRFGadgetTemplate ta = buttonAt(1, 10, 10, u"A");
   ta.neighbours[kKRFRight] = 2;
   KRFGadgetTemplate tb = buttonAt(2, 60, 10, u"B");
@@ -269,7 +269,7 @@ TEST_F(ButtonTest, DisabledButtonIsSkippedAndSendsNothing) {
   EXPECT_EQ(form->controls.size(), 1u);
 }
 
-TEST_F(ButtonTest, CaptionsFromStringsAndSetters) {
+TEST_F(SimpleButtonTest, CaptionsFromStringsAndSetters) {
   putString(900, "OK");
   CKRFGadgetButton* b = add<CKRFGadgetButton>(buttonAt(1, 40, 40, u"AB"));
   ASSERT_NE(b, nullptr);

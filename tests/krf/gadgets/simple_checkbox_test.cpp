@@ -30,12 +30,12 @@ KRFGadgetTemplate slideAt(uint16_t id, int16_t x, int16_t y) {
   return t;
 }
 
-using CheckboxTest = SimpleGadgetTest;
+using SimpleCheckboxTest = SimpleGadgetTest;
 
 // "AAAA BBBB CCCC DDDD": four 20-wide words with 4-wide spaces, 92 in all.
 constexpr char16_t kWords[] = u"AAAA BBBB CCCC DDDD";
 
-TEST_F(CheckboxTest, MeasuresBoxAndWrappedCaption) {
+TEST_F(SimpleCheckboxTest, MeasuresBoxAndWrappedCaption) {
   struct Case {
     const char* name;
     const char16_t* caption;
@@ -81,7 +81,7 @@ TEST_F(CheckboxTest, MeasuresBoxAndWrappedCaption) {
   }
 }
 
-TEST_F(CheckboxTest, CentredBoxGetsTheNearerSideWhereALabelGetsTwice) {
+TEST_F(SimpleCheckboxTest, CentredBoxGetsTheNearerSideWhereALabelGetsTwice) {
   // Anchor x 60 in a 240-wide parent: the box wraps at 60 - 12 - 4 = 44,
   // the label at 2 * 60 = 120.
   KRFGadgetTemplate tb = boxAt(1, 60, 10, kWords);
@@ -107,7 +107,7 @@ TEST_F(CheckboxTest, CentredBoxGetsTheNearerSideWhereALabelGetsTwice) {
   EXPECT_EQ(right->textRect().height, 4 * kLineHeight);
 }
 
-TEST_F(CheckboxTest, DrawsTheImageOfItsValueAndState) {
+TEST_F(SimpleCheckboxTest, DrawsTheImageOfItsValueAndState) {
   CKRFGadgetCheckbox* b = add<CKRFGadgetCheckbox>(boxAt(1, 10, 10, u"AB"));
   ASSERT_NE(b, nullptr);
   drawAll(b);
@@ -127,7 +127,7 @@ TEST_F(CheckboxTest, DrawsTheImageOfItsValueAndState) {
   EXPECT_EQ(count({10, 10, 40, 12}, 0), 480);
 }
 
-TEST_F(CheckboxTest, EveryLineOfACaptionWithLineFeedsIsDrawn) {
+TEST_F(SimpleCheckboxTest, EveryLineOfACaptionWithLineFeedsIsDrawn) {
   // Measured and drawn by the same rule: a line feed ends a line, an empty
   // line keeps its place.
   CKRFGadgetCheckbox* b = add<CKRFGadgetCheckbox>(boxAt(1, 10, 10, u"AB\n\nCD\nEF"));
@@ -144,7 +144,7 @@ TEST_F(CheckboxTest, EveryLineOfACaptionWithLineFeedsIsDrawn) {
   EXPECT_EQ(pixel(x, y + 3 * kLineHeight), kGlyphColour);
 }
 
-TEST_F(CheckboxTest, TapsAndEnterToggleAnIndependentBox) {
+TEST_F(SimpleCheckboxTest, TapsAndEnterToggleAnIndependentBox) {
   CKRFGadgetCheckbox* b = add<CKRFGadgetCheckbox>(boxAt(5, 10, 10, nullptr));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->handlePen(1, 12, 12), 1);
@@ -172,7 +172,7 @@ TEST_F(CheckboxTest, TapsAndEnterToggleAnIndependentBox) {
   EXPECT_TRUE(form->controls.empty());
 }
 
-TEST_F(CheckboxTest, RadioGroupSelectsOneAndRepeatsTheSelected) {
+TEST_F(SimpleCheckboxTest, RadioGroupSelectsOneAndRepeatsTheSelected) {
   CKRFGadgetCheckbox* a = add<CKRFGadgetCheckbox>(boxAt(1, 10, 10, nullptr, 7));
   CKRFGadgetCheckbox* b = add<CKRFGadgetCheckbox>(boxAt(2, 30, 10, nullptr, 7));
   CKRFGadgetCheckbox* other = add<CKRFGadgetCheckbox>(boxAt(3, 50, 10, nullptr, 8));
@@ -196,7 +196,7 @@ TEST_F(CheckboxTest, RadioGroupSelectsOneAndRepeatsTheSelected) {
 }
 
 // The switch at (10, 10): a 20-wide frame over a 50-wide strip, travel -30.
-TEST_F(CheckboxTest, SlideAnimatesOverTwentyTicksAndReversesMidway) {
+TEST_F(SimpleCheckboxTest, SlideAnimatesOverTwentyTicksAndReversesMidway) {
   CKRFGadgetCheckbox* s = add<CKRFGadgetCheckbox>(slideAt(1, 10, 10));
   ASSERT_NE(s, nullptr);
   app->metrics()->resetTicks();
@@ -233,7 +233,7 @@ TEST_F(CheckboxTest, SlideAnimatesOverTwentyTicksAndReversesMidway) {
   EXPECT_EQ(s->timeLeft(), 20);
 }
 
-TEST_F(CheckboxTest, SlideDrawsTheStripClippedToTheFrame) {
+TEST_F(SimpleCheckboxTest, SlideDrawsTheStripClippedToTheFrame) {
   CKRFGadgetCheckbox* s = add<CKRFGadgetCheckbox>(slideAt(1, 40, 10));
   ASSERT_NE(s, nullptr);
   drawAll(s);
@@ -247,7 +247,7 @@ TEST_F(CheckboxTest, SlideDrawsTheStripClippedToTheFrame) {
   EXPECT_FALSE(app->graphics()->hasClipRect());
 }
 
-TEST_F(CheckboxTest, SlidePenDragsOnlyFromTheGrabZone) {
+TEST_F(SimpleCheckboxTest, SlidePenDragsOnlyFromTheGrabZone) {
   // Frame at L = 10 (box x 0), 20 wide: the grab zone at value 0 is 10..20.
   CKRFGadgetCheckbox* s = add<CKRFGadgetCheckbox>(slideAt(1, 10, 10));
   ASSERT_NE(s, nullptr);
@@ -302,7 +302,7 @@ TEST_F(CheckboxTest, SlidePenDragsOnlyFromTheGrabZone) {
   EXPECT_TRUE(form->controls.empty());
 }
 
-TEST_F(CheckboxTest, FontChangeWaitsForTheNextLayout) {
+TEST_F(SimpleCheckboxTest, FontChangeWaitsForTheNextLayout) {
   CKRFGadgetCheckbox* b = add<CKRFGadgetCheckbox>(boxAt(1, 10, 10, u"AB"));
   ASSERT_NE(b, nullptr);
   KRRect before = b->rect();

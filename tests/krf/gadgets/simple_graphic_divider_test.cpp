@@ -25,10 +25,10 @@ KRFGadgetTemplate dividerAt(uint16_t id, int16_t y, uint8_t alpha = 255) {
   return t;
 }
 
-using GraphicTest = SimpleGadgetTest;
-using DividerTest = SimpleGadgetTest;
+using SimpleGraphicTest = SimpleGadgetTest;
+using SimpleDividerTest = SimpleGadgetTest;
 
-TEST_F(GraphicTest, SizeFromTheImageOrTheRequest) {
+TEST_F(SimpleGraphicTest, SizeFromTheImageOrTheRequest) {
   struct Case {
     const char* name;
     uint16_t image, width, height;
@@ -57,7 +57,7 @@ TEST_F(GraphicTest, SizeFromTheImageOrTheRequest) {
   }
 }
 
-TEST_F(GraphicTest, DrawsCentredAtItsAlpha) {
+TEST_F(SimpleGraphicTest, DrawsCentredAtItsAlpha) {
   KRFGadgetTemplate t = graphicAt(1, 50, 60, kPicture);
   t.graphic.width = 40;
   t.graphic.height = 30;
@@ -78,7 +78,7 @@ TEST_F(GraphicTest, DrawsCentredAtItsAlpha) {
   EXPECT_EQ(pixel(63, 69), 0);
 }
 
-TEST_F(GraphicTest, NewImageRelaysOutAndNoImageKeepsTheSize) {
+TEST_F(SimpleGraphicTest, NewImageRelaysOutAndNoImageKeepsTheSize) {
   CKRFGadgetGraphic* g = add<CKRFGadgetGraphic>(graphicAt(1, 50, 60, kPicture, 1));
   ASSERT_NE(g, nullptr);
   g->setValue(kWidePicture);
@@ -95,7 +95,7 @@ TEST_F(GraphicTest, NewImageRelaysOutAndNoImageKeepsTheSize) {
   EXPECT_EQ(g->getText(), nullptr);
 }
 
-TEST_F(DividerTest, SpansTheParentAndEndsAtItsRightEdge) {
+TEST_F(SimpleDividerTest, SpansTheParentAndEndsAtItsRightEdge) {
   CKRFGadgetDivider* d = add<CKRFGadgetDivider>(dividerAt(1, 100));
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->rect().x, 0);
@@ -112,7 +112,7 @@ TEST_F(DividerTest, SpansTheParentAndEndsAtItsRightEdge) {
   EXPECT_FALSE(app->graphics()->hasClipRect());
 }
 
-TEST_F(DividerTest, InANestedGroupItSpansTheGroup) {
+TEST_F(SimpleDividerTest, InANestedGroupItSpansTheGroup) {
   // A group at (30, 20), 100 wide, with a frame whose top-left corner is 8
   // wide: its client area starts 8 in, so the divider starts at -8.
   KRFGadgetTemplate tg = placed(50, 30, 20);
@@ -131,7 +131,7 @@ TEST_F(DividerTest, InANestedGroupItSpansTheGroup) {
   EXPECT_EQ(abs.x + abs.width, 130);
 }
 
-TEST_F(DividerTest, ScaledAlphaBelowOneDrawsNothing) {
+TEST_F(SimpleDividerTest, ScaledAlphaBelowOneDrawsNothing) {
   struct Case {
     uint8_t own;
     int drawAlpha;
@@ -149,7 +149,7 @@ TEST_F(DividerTest, ScaledAlphaBelowOneDrawsNothing) {
   }
 }
 
-TEST_F(DividerTest, MiddleWithoutWidthLeavesTheStripEmpty) {
+TEST_F(SimpleDividerTest, MiddleWithoutWidthLeavesTheStripEmpty) {
   KRFGadgetTemplate t = dividerAt(1, 100);
   t.divider.images[1] = kMissing;
   CKRFGadgetDivider* d = add<CKRFGadgetDivider>(t);
@@ -160,7 +160,7 @@ TEST_F(DividerTest, MiddleWithoutWidthLeavesTheStripEmpty) {
   EXPECT_EQ(count({6, 100, 227, 4}, 0), 227 * 4);
 }
 
-TEST_F(DividerTest, NoLeftCapMeansNoHeight) {
+TEST_F(SimpleDividerTest, NoLeftCapMeansNoHeight) {
   KRFGadgetTemplate t = dividerAt(1, 100);
   t.divider.images[0] = 0xFFFF;
   CKRFGadgetDivider* d = add<CKRFGadgetDivider>(t);
@@ -168,7 +168,7 @@ TEST_F(DividerTest, NoLeftCapMeansNoHeight) {
   EXPECT_EQ(d->rect().height, 0);
 }
 
-TEST_F(GraphicTest, TileHelpersNeverDivideByZero) {
+TEST_F(SimpleGraphicTest, TileHelpersNeverDivideByZero) {
   CKRFGraphics* g = app->graphics();
   EXPECT_EQ(KRFImageWidth(g, kDividerMiddle), 5);
   EXPECT_EQ(KRFImageWidth(g, kMissing), 0);

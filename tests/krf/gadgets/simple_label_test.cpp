@@ -19,9 +19,9 @@ KRFGadgetTemplate labelAt(uint16_t id, int16_t x, int16_t y, const char16_t* cap
 // "AAAA BBBB CCCC DDDD": four 20-wide words with 4-wide spaces, 92 in all.
 constexpr char16_t kWords[] = u"AAAA BBBB CCCC DDDD";
 
-using LabelTest = SimpleGadgetTest;
+using SimpleLabelTest = SimpleGadgetTest;
 
-TEST_F(LabelTest, MeasuresAutomaticAndRequestedSizes) {
+TEST_F(SimpleLabelTest, MeasuresAutomaticAndRequestedSizes) {
   struct Case {
     const char* name;
     const char16_t* caption;
@@ -61,7 +61,7 @@ TEST_F(LabelTest, MeasuresAutomaticAndRequestedSizes) {
   }
 }
 
-TEST_F(LabelTest, TakesNoInputAndKeepsNoNeighbours) {
+TEST_F(SimpleLabelTest, TakesNoInputAndKeepsNoNeighbours) {
   KRFGadgetTemplate t = labelAt(1, 10, 10, u"AB");
   t.neighbours[kKRFRight] = 9;
   t.padding = 4;
@@ -75,7 +75,7 @@ TEST_F(LabelTest, TakesNoInputAndKeepsNoNeighbours) {
   EXPECT_EQ(l->handleKey(13, 1), 2);
 }
 
-TEST_F(LabelTest, DrawsEachLineWithItsAlignment) {
+TEST_F(SimpleLabelTest, DrawsEachLineWithItsAlignment) {
   // Requested 50 wide, centred at 100: the widest line sets the width (44),
   // and the shorter "CC" line is centred in it.
   KRFGadgetTemplate t = labelAt(1, 100, 50, u"AAAA BBBB CC", 1);
@@ -91,10 +91,10 @@ TEST_F(LabelTest, DrawsEachLineWithItsAlignment) {
   EXPECT_EQ(pixel(x, top - 1), 0);
   EXPECT_EQ(pixel(x, top + kLineHeight), 0);
   EXPECT_EQ(pixel(x + (44 - 10) / 2, top + kLineHeight), kGlyphColour);
-  EXPECT_EQ(count({x - 5, 40, 60, 50}, kGlyphColour), 10 * 24);  // ten glyphs of 4 x 6
+  EXPECT_EQ(count({int16_t(x - 5), 40, 60, 50}, kGlyphColour), 10 * 24);  // ten glyphs of 4 x 6
 }
 
-TEST_F(LabelTest, LineFeedsAndSpacesBreakAsMeasured) {
+TEST_F(SimpleLabelTest, LineFeedsAndSpacesBreakAsMeasured) {
   CKRFGadgetLabel* l = add<CKRFGadgetLabel>(labelAt(1, 10, 10, u"AB  \nCD\n\nE"));
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->textBlockHeight(), 4 * kLineHeight);
@@ -107,7 +107,7 @@ TEST_F(LabelTest, LineFeedsAndSpacesBreakAsMeasured) {
   EXPECT_EQ(count({0, 0, 100, 60}, kGlyphColour), 5 * 24);
 }
 
-TEST_F(LabelTest, EmptyLabelDrawsNothingAndMeasuresNothing) {
+TEST_F(SimpleLabelTest, EmptyLabelDrawsNothingAndMeasuresNothing) {
   for (const char16_t* text : {static_cast<const char16_t*>(nullptr), static_cast<const char16_t*>(u"")}) {
     KRFGadgetTemplate t = labelAt(text ? 1 : 2, 10, 10, text, 1);
     t.label.height = 0xFFFF;
@@ -121,7 +121,7 @@ TEST_F(LabelTest, EmptyLabelDrawsNothingAndMeasuresNothing) {
   }
 }
 
-TEST_F(LabelTest, CaptionsFromStringsAndSetters) {
+TEST_F(SimpleLabelTest, CaptionsFromStringsAndSetters) {
   putString(900, "ABC");
   CKRFGadgetLabel* l = add<CKRFGadgetLabel>(labelAt(1, 10, 10, u"A"));
   ASSERT_NE(l, nullptr);

@@ -36,9 +36,9 @@ void expectRect(const KRRect& got, const KRRect& want) {
   EXPECT_EQ(got.height, want.height);
 }
 
-using RecordsTest = SimpleGadgetTest;
+using SimpleRecordsTest = SimpleGadgetTest;
 
-TEST_F(RecordsTest, EachKindIsMadeWithItsFields) {
+TEST_F(SimpleRecordsTest, EachKindIsMadeWithItsFields) {
   putString(800, "OK");
   putString(801, "Box");
   putString(802, "Text");

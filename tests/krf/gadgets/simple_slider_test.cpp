@@ -19,9 +19,9 @@ KRFGadgetTemplate sliderAt(uint16_t id, int16_t x, int16_t y, int16_t padding = 
   return t;
 }
 
-using SliderTest = SimpleGadgetTest;
+using SimpleSliderTest = SimpleGadgetTest;
 
-TEST_F(SliderTest, SizeAndDefaults) {
+TEST_F(SimpleSliderTest, SizeAndDefaults) {
   CKRFGadgetSliderbar* s = add<CKRFGadgetSliderbar>(sliderAt(1, 20, 30, 2));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->rect().width, 106 + 4);
@@ -33,7 +33,7 @@ TEST_F(SliderTest, SizeAndDefaults) {
   EXPECT_EQ(fresh.track(), 0xFFFF);
 }
 
-TEST_F(SliderTest, PenSetsTheValueFromThePlaceOnTheTrack) {
+TEST_F(SimpleSliderTest, PenSetsTheValueFromThePlaceOnTheTrack) {
   struct Case {
     uint32_t kind;
     int16_t x, y;
@@ -69,7 +69,7 @@ TEST_F(SliderTest, PenSetsTheValueFromThePlaceOnTheTrack) {
   }
 }
 
-TEST_F(SliderTest, ArrowsStepAndStillReportAtTheEnds) {
+TEST_F(SimpleSliderTest, ArrowsStepAndStillReportAtTheEnds) {
   struct Case {
     uint32_t start;
     uint16_t key;
@@ -100,7 +100,7 @@ TEST_F(SliderTest, ArrowsStepAndStillReportAtTheEnds) {
   }
 }
 
-TEST_F(SliderTest, SetValueClampsWithoutAnEvent) {
+TEST_F(SimpleSliderTest, SetValueClampsWithoutAnEvent) {
   CKRFGadgetSliderbar* s = add<CKRFGadgetSliderbar>(sliderAt(4, 20, 30));
   ASSERT_NE(s, nullptr);
   s->setValue(uint32_t(-5));
@@ -114,7 +114,7 @@ TEST_F(SliderTest, SetValueClampsWithoutAnEvent) {
   EXPECT_TRUE(form->controls.empty());
 }
 
-TEST_F(SliderTest, WithoutATrackThePenDoesNothing) {
+TEST_F(SimpleSliderTest, WithoutATrackThePenDoesNothing) {
   KRFGadgetTemplate t = sliderAt(4, 20, 30);
   t.slider.track = 0xFFFF;
   CKRFGadgetSliderbar* s = add<CKRFGadgetSliderbar>(t);
@@ -133,7 +133,7 @@ TEST_F(SliderTest, WithoutATrackThePenDoesNothing) {
   EXPECT_EQ(count({20, 30, 6, 12}, colourOf(kThumb)), 72);
 }
 
-TEST_F(SliderTest, DrawsTrackAndThumbAtTheValue) {
+TEST_F(SimpleSliderTest, DrawsTrackAndThumbAtTheValue) {
   CKRFGadgetSliderbar* s = add<CKRFGadgetSliderbar>(sliderAt(4, 20, 30));
   ASSERT_NE(s, nullptr);
   s->setValue(50);

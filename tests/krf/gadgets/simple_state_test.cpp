@@ -15,7 +15,6 @@
 namespace {
 
 using namespace simpletest;
-using StateTest = SimpleGadgetTest;
 
 // Writes the gadget's state; the bytes written.
 Bytes save(CKRFGadget* g, uint16_t version = 4) {
@@ -51,21 +50,43 @@ KRFGadgetTemplate withCaption(uint16_t id, const char16_t* caption) {
   return t;
 }
 
-TEST_F(StateTest, EachKindWritesItsFieldsThenTheVisibleFlag) {
+// One gadget of each kind from the same template, ids from `firstId`.
+struct Kinds {
+  CKRFGadgetButton* button = nullptr;
+  CKRFGadgetCheckbox* box = nullptr;
+  CKRFGadgetGraphic* graphic = nullptr;
+  CKRFGadgetLabel* label = nullptr;
+  CKRFGadgetSliderbar* slider = nullptr;
+  CKRFGadgetDivider* divider = nullptr;
+  bool made() const { return button && box && graphic && label && slider && divider; }
+};
+
+class SimpleStateTest : public SimpleGadgetTest {
+ protected:
+  Kinds addKinds(KRFGadgetTemplate t, uint16_t firstId) {
+    Kinds k;
+    t.id = firstId;
+    k.button = add<CKRFGadgetButton>(t);
+    t.id++;
+    k.box = add<CKRFGadgetCheckbox>(t);
+    t.id++;
+    k.graphic = add<CKRFGadgetGraphic>(t);
+    t.id++;
+    k.label = add<CKRFGadgetLabel>(t);
+    t.id++;
+    k.slider = add<CKRFGadgetSliderbar>(t);
+    t.id++;
+    k.divider = add<CKRFGadgetDivider>(t);
+    return k;
+  }
+};
+
+TEST_F(SimpleStateTest, EachKindWritesItsFieldsThenTheVisibleFlag) {
   KRFGadgetTemplate t = withCaption(1, u"AB");
   t.button.minWidth = 60;
-  auto* button = add<CKRFGadgetButton>(t);
-  t.id = 2;
-  auto* box = add<CKRFGadgetCheckbox>(t);
-  t.id = 3;
-  auto* graphic = add<CKRFGadgetGraphic>(t);
-  t.id = 4;
-  auto* label = add<CKRFGadgetLabel>(t);
-  t.id = 5;
-  auto* slider = add<CKRFGadgetSliderbar>(t);
-  t.id = 6;
-  auto* divider = add<CKRFGadgetDivider>(t);
-  ASSERT_TRUE(button && box && graphic && label && slider && divider);
+  Kinds k = addKinds(t, 1);
+  ASSERT_TRUE(k.made());
+  auto [button, box, graphic, label, slider, divider] = k;
   box->setValue(1);
   slider->setValue(42);
   label->setVisible(0);
@@ -89,36 +110,22 @@ TEST_F(StateTest, EachKindWritesItsFieldsThenTheVisibleFlag) {
   EXPECT_EQ(save(divider, 2), (Bytes{}));
 }
 
-TEST_F(StateTest, RoundTripIntoFreshGadgets) {
+TEST_F(SimpleStateTest, RoundTripIntoFreshGadgets) {
   KRFGadgetTemplate t = withCaption(1, u"AB");
   t.button.minWidth = 60;
-  auto* button = add<CKRFGadgetButton>(t);
-  t.id = 2;
-  auto* box = add<CKRFGadgetCheckbox>(t);
-  t.id = 3;
-  auto* graphic = add<CKRFGadgetGraphic>(t);
-  t.id = 4;
-  auto* label = add<CKRFGadgetLabel>(t);
-  t.id = 5;
-  auto* slider = add<CKRFGadgetSliderbar>(t);
-  ASSERT_TRUE(button && box && graphic && label && slider);
+  Kinds k = addKinds(t, 1);
+  Kinds fresh = addKinds(withCaption(0, u"OTHER TEXT"), 11);
+  ASSERT_TRUE(k.made() && fresh.made());
+  auto [button, box, graphic, label, slider, divider] = k;
+  auto [button2, box2, graphic2, label2, slider2, divider2] = fresh;
   box->setValue(1);
   graphic->setValue(kWidePicture);
   slider->setValue(42);
   button->setVisible(0);
+  divider->setVisible(0);
 
-  KRFGadgetTemplate u = withCaption(11, u"OTHER TEXT");
-  auto* button2 = add<CKRFGadgetButton>(u);
-  u.id = 12;
-  auto* box2 = add<CKRFGadgetCheckbox>(u);
-  u.id = 13;
-  auto* graphic2 = add<CKRFGadgetGraphic>(u);
-  u.id = 14;
-  auto* label2 = add<CKRFGadgetLabel>(u);
-  u.id = 15;
-  auto* slider2 = add<CKRFGadgetSliderbar>(u);
-  ASSERT_TRUE(button2 && box2 && graphic2 && label2 && slider2);
-
+  EXPECT_EQ(load(divider2, save(divider)), 0);
+  EXPECT_FALSE(divider2->isVisible());
   EXPECT_EQ(load(button2, save(button)), 0);
   EXPECT_EQ(button2->minWidth(), 60);
   EXPECT_EQ(KRStrCompare(button2->getText(), u"AB"), 0);
@@ -136,7 +143,7 @@ TEST_F(StateTest, RoundTripIntoFreshGadgets) {
   EXPECT_EQ(slider2->getValue(), 42u);
 }
 
-TEST_F(StateTest, StoredTextOfLengthZeroKeepsTheText) {
+TEST_F(SimpleStateTest, StoredTextOfLengthZeroKeepsTheText) {
   auto* empty = add<CKRFGadgetLabel>(withCaption(1, nullptr));
   auto* keeps = add<CKRFGadgetLabel>(withCaption(2, u"KEEP"));
   ASSERT_TRUE(empty && keeps);
@@ -146,14 +153,14 @@ TEST_F(StateTest, StoredTextOfLengthZeroKeepsTheText) {
   EXPECT_EQ(KRStrCompare(keeps->getText(), u"KEEP"), 0);
 }
 
-TEST_F(StateTest, StoredTextWithoutTerminatorIsCutAtItsLength) {
+TEST_F(SimpleStateTest, StoredTextWithoutTerminatorIsCutAtItsLength) {
   auto* label = add<CKRFGadgetLabel>(withCaption(1, u"A"));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(load(label, Bytes{0, 3, 0, 'X', 0, 'Y', 0, 'Z', 1}), 0);
   EXPECT_EQ(KRStrCompare(label->getText(), u"XY"), 0);
 }
 
-TEST_F(StateTest, StoredSliderValueIsHeldToItsRange) {
+TEST_F(SimpleStateTest, StoredSliderValueIsHeldToItsRange) {
   auto* slider = add<CKRFGadgetSliderbar>(withCaption(1, nullptr));
   ASSERT_NE(slider, nullptr);
   EXPECT_EQ(load(slider, Bytes{0xFF, 0xFF, 0xFF, 0xFF, 1}), 0);
@@ -162,18 +169,10 @@ TEST_F(StateTest, StoredSliderValueIsHeldToItsRange) {
   EXPECT_EQ(slider->getValue(), 100u);
 }
 
-TEST_F(StateTest, TruncatedAndTooOldStreamsAreReported) {
-  KRFGadgetTemplate t = withCaption(1, u"AB");
-  auto* button = add<CKRFGadgetButton>(t);
-  t.id = 2;
-  auto* box = add<CKRFGadgetCheckbox>(t);
-  t.id = 3;
-  auto* graphic = add<CKRFGadgetGraphic>(t);
-  t.id = 4;
-  auto* label = add<CKRFGadgetLabel>(t);
-  t.id = 5;
-  auto* slider = add<CKRFGadgetSliderbar>(t);
-  ASSERT_TRUE(button && box && graphic && label && slider);
+TEST_F(SimpleStateTest, TruncatedAndTooOldStreamsAreReported) {
+  Kinds k = addKinds(withCaption(1, u"AB"), 1);
+  ASSERT_TRUE(k.made());
+  auto [button, box, graphic, label, slider, divider] = k;
   struct Case {
     CKRFGadget* gadget;
     const char* source;
