@@ -4,9 +4,9 @@
 
 namespace {
 
-using krftest::KRFFormFixture;
+using FormFixtureTest = krftest::KRFFormFixture;
 
-TEST_F(KRFFormFixture, StartsWithTheLayoutTableAndTheSpriteSet) {
+TEST_F(FormFixtureTest, StartsWithTheLayoutTableAndTheSpriteSet) {
   EXPECT_EQ(gKRFLayoutTable, &app->table);
   EXPECT_EQ(KRFLayoutValue(7), 14);
   EXPECT_EQ(app->graphics()->getScreenWidth(), 240);
