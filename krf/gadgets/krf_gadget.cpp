@@ -99,24 +99,19 @@ const CKRFGadget* findAnchor(const CKRFGadgetHandler* handler, const CKRFGadget*
 void CKRFGadget::layout() {
   invalidate();
   const CKRFGadgetHandler* lookup = parentHandler_ ? parentHandler_ : rootHandler_;
-  if (xAnchor_.anchored) {
+  // The edge each mode adds: X centre and right, Y middle and bottom.
+  auto resolve = [this, lookup](KRFAnchor& axis, bool xAxis, uint8_t halfMode, uint8_t wholeMode) {
+    if (!axis.anchored) return;
     int base = 0;
-    if (const CKRFGadget* a = findAnchor(lookup, this, xAnchor_.anchorId, true)) {
-      base = a->rect().x;
-      if (xAnchor_.mode == krf_record::kAnchorCentre) base += a->rect().width / 2;
-      else if (xAnchor_.mode == krf_record::kAnchorRight) base += a->rect().width;
+    if (const CKRFGadget* a = findAnchor(lookup, this, axis.anchorId, xAxis)) {
+      int start = xAxis ? a->rect().x : a->rect().y;
+      int size = xAxis ? a->rect().width : a->rect().height;
+      base = start + (axis.mode == halfMode ? size / 2 : axis.mode == wholeMode ? size : 0);
     }
-    xAnchor_.position = int16_t(base + xAnchor_.offset);
-  }
-  if (yAnchor_.anchored) {
-    int base = 0;
-    if (const CKRFGadget* a = findAnchor(lookup, this, yAnchor_.anchorId, false)) {
-      base = a->rect().y;
-      if (yAnchor_.mode == krf_record::kAnchorMiddle) base += a->rect().height / 2;
-      else if (yAnchor_.mode == krf_record::kAnchorBottom) base += a->rect().height;
-    }
-    yAnchor_.position = int16_t(base + yAnchor_.offset);
-  }
+    axis.position = int16_t(base + axis.offset);
+  };
+  resolve(xAnchor_, true, krf_record::kAnchorCentre, krf_record::kAnchorRight);
+  resolve(yAnchor_, false, krf_record::kAnchorMiddle, krf_record::kAnchorBottom);
   invalidate();
 }
 

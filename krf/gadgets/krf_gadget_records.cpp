@@ -64,6 +64,17 @@ struct CKRFGadgetHandler::RecordContext {
     else handler->readRecordHeader(*this, t);
     return length;
   }
+  // The same for a record of a base length and a counted run of entries:
+  // the count byte first, then the whole length.
+  uint32_t beginCounted(uint32_t base, uint32_t countAt, uint32_t entrySize, uint8_t* count, KRFGadgetTemplate* t) {
+    *count = 0;
+    if (!cursor.has(base)) {
+      bad = true;
+      return 0;
+    }
+    *count = u8(countAt);
+    return begin(base + entrySize * *count, t);
+  }
   uint8_t u8(uint32_t offset) {
     uint8_t v = cursor.seek(offset) ? cursor.u8() : 0;
     if (!cursor.ok()) bad = true;
@@ -316,13 +327,10 @@ uint32_t CKRFGadgetHandler::readTextEntryRecord(RecordContext& c) {
 
 uint32_t CKRFGadgetHandler::readKeyboardRecord(RecordContext& c) {
   namespace f = krf_record::keyboard;
-  if (!c.cursor.has(krf_record::kKeyboardBase)) {
-    c.bad = true;
-    return 0;
-  }
-  uint8_t keyCount = c.u8(f::kKeyCount);
   KRFGadgetTemplate t;
-  uint32_t length = c.begin(krf_record::kKeyboardBase + krf_record::kKeyboardKeySize * keyCount, &t);
+  uint8_t keyCount = 0;
+  uint32_t length =
+      c.beginCounted(krf_record::kKeyboardBase, f::kKeyCount, krf_record::kKeyboardKeySize, &keyCount, &t);
   if (c.bad) return length;
   KRFGadgetTemplate::Keyboard& k = t.keyboard;
   k.columns = c.u8(f::kColumns);
@@ -438,13 +446,10 @@ uint32_t CKRFGadgetHandler::readScrollTextRecord(RecordContext& c) {
 
 uint32_t CKRFGadgetHandler::readTableRecord(RecordContext& c) {
   namespace f = krf_record::table;
-  if (!c.cursor.has(krf_record::kTableBase)) {
-    c.bad = true;
-    return 0;
-  }
-  uint8_t columnCount = c.u8(f::kColumnCount);
   KRFGadgetTemplate t;
-  uint32_t length = c.begin(krf_record::kTableBase + krf_record::kTableColumnSize * columnCount, &t);
+  uint8_t columnCount = 0;
+  uint32_t length =
+      c.beginCounted(krf_record::kTableBase, f::kColumnCount, krf_record::kTableColumnSize, &columnCount, &t);
   if (c.bad) return length;
   KRFGadgetTemplate::Table& b = t.table;
   b.width = uint16_t(c.mapped(f::kWidth));
