@@ -185,20 +185,24 @@ void CKRFFormCoreIForm::setSize(uint16_t, uint16_t) {
 }
 
 int32_t CKRFFormCoreIForm::loadFromResource(uint16_t length, const uint8_t* data) {
+  namespace f = krf_form_resource::iform;
   if (!data || length < kBlockSize) return kKRErrSizeMismatch;
-  KRCursor in(data, kBlockSize);
-  titleTile_ = in.be16();
-  titleTileAlpha_ = in.u8();
-  backgroundTile_ = in.be16();
-  for (CaptionButton& b : buttons_) {
+  titleTile_ = be::u16(data + f::kTitleTile);
+  titleTileAlpha_ = data[f::kTitleAlpha];
+  backgroundTile_ = be::u16(data + f::kBackgroundTile);
+  for (int i = 0; i < 2; ++i) {
+    const uint8_t* p = data + f::kButtons + i * f::kButtonSize;
+    CaptionButton& b = buttons_[i];
     b = CaptionButton{};
-    b.present = in.u8() == 1 ? 1 : 0;
-    b.command = in.be16();
-    b.textId = in.be16();
-    b.font = in.be16();
-    b.alpha = in.u8();
-    for (uint16_t& v : b.normal) v = in.be16();
-    for (uint16_t& v : b.pressed) v = in.be16();
+    b.present = p[f::kPresent] == 1 ? 1 : 0;
+    b.command = be::u16(p + f::kCommand);
+    b.textId = be::u16(p + f::kText);
+    b.font = be::u16(p + f::kFont);
+    b.alpha = p[f::kAlpha];
+    for (int k = 0; k < 3; ++k) {
+      b.normal[k] = be::u16(p + f::kNormal + 2 * k);
+      b.pressed[k] = be::u16(p + f::kPressed + 2 * k);
+    }
   }
   return int32_t(kBlockSize);
 }

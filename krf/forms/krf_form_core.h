@@ -77,7 +77,6 @@ class CKRFFormCoreIForm : public CKRFFormCore {
   // The block it reads: title-bar tile (u16), its alpha (u8), background
   // tile (u16), two 20-byte caption buttons.
   static constexpr uint32_t kBlockSize = 45;
-  static constexpr uint32_t kButtonSize = 20;
 
   explicit CKRFFormCoreIForm(CKRFForm* form) : CKRFFormCore(form) {}
 

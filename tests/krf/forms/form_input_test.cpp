@@ -59,6 +59,10 @@ class FormInputTest : public KRFFormFixture {
     EXPECT_EQ(f->open(200, 0), 0);
     return f;
   }
+  void TearDown() override {
+    owned.reset();  // before the application goes
+    KRFFormFixture::TearDown();
+  }
   std::unique_ptr<InputForm> owned;
 };
 
