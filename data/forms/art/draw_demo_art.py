@@ -16,7 +16,7 @@ SUB = 4
 
 GOLD = (0xF5, 0xC5, 0x42)
 GOLD_DARK = (0xB8, 0x86, 0x0B)
-GOLD_BRIGHT = (0xFF, 0xE8, 0x8A)
+GOLD_BRIGHT = (0xFF, 0xF4, 0xC8)  # the rim of a focused gadget
 PANEL = (0x22, 0x33, 0x77)       # the form's colour, exact in both 16-bit formats
 NIGHT = (0x14, 0x1E, 0x5A)
 VIOLET = (0x3C, 0x1E, 0x78)
@@ -107,8 +107,10 @@ def capsule(w, h, s, rim, fill_top, fill_bottom, shift=0, rim_width=2, highlight
     c = Canvas(w, h)
     y0, y1, r = shift, h, (h - shift) / 2
     rw = rim_width * s
-    c.add(lambda x, y: in_round_rect(x, y, 0, y0, w, y1, r), vertical(rim, lerp(rim, GOLD_DARK, 0.8), y0, y1))
-    c.add(lambda x, y: in_round_rect(x, y, rw, y0 + rw, w - rw, y1 - rw, r - rw), vertical(fill_top, fill_bottom, y0, y1))
+    inner = lambda x, y: in_round_rect(x, y, rw, y0 + rw, w - rw, y1 - rw, r - rw)
+    c.add(lambda x, y: in_round_rect(x, y, 0, y0, w, y1, r) and not inner(x, y),
+          vertical(rim, lerp(rim, GOLD_DARK, 0.8), y0, y1))
+    c.add(inner, vertical(fill_top, fill_bottom, y0, y1))
     hy1 = y0 + (y1 - y0) * 0.45
     c.add(lambda x, y: in_round_rect(x, y, rw + s, y0 + rw + s * 0.5, w - rw - s, hy1, (hy1 - y0 - rw) / 2),
           solid((255, 255, 255), highlight))
@@ -122,12 +124,27 @@ def save(folder, name, w, h, pixels):
 def draw(s, folder):
     os.makedirs(folder, exist_ok=True)
     # The nine-piece frame: a 2-pixel gold rim round the panel, corners 4 x 4.
+    # Lit from the top left: the top and left rims gold, the others darker,
+    # turning within the two corners between them; along an edge the colour
+    # never changes, so edges tile without stripes.
     k, e = 4 * s, 4 * s
     w = h = 2 * k + e
+    r = 2 * s
+
+    def rim_colour(x, y):
+        top, bottom, left, right = y < k, y >= k + e, x < k, x >= k + e
+        if (top and right) or (bottom and left):
+            t = y / k if top else x / k
+        elif top or left:
+            t = 0.0
+        else:
+            t = 1.0
+        return lerp(GOLD, GOLD_DARK, min(1.0, max(0.0, t))) + (255,)
+
+    inner = lambda x, y: in_round_rect(x, y, r, r, w - r, h - r, k - r)
     c = Canvas(w, h)
-    c.add(lambda x, y: in_round_rect(x, y, 0, 0, w, h, k), vertical(GOLD, GOLD_DARK, 0, h))
-    c.add(lambda x, y: in_round_rect(x, y, 2 * s, 2 * s, w - 2 * s, h - 2 * s, k - 2 * s), solid(PANEL, PANEL_ALPHA))
-    # The inner rim of the panel stays see-through for the tiled background.
+    c.add(lambda x, y: in_round_rect(x, y, 0, 0, w, h, k) and not inner(x, y), rim_colour)
+    c.add(inner, solid(PANEL, PANEL_ALPHA))
     p = c.render()
     pieces = {"frame_tl": (0, 0, k, k), "frame_t": (k, 0, e, k), "frame_tr": (k + e, 0, k, k),
               "frame_r": (k + e, k, k, e), "frame_br": (k + e, k + e, k, k), "frame_b": (k, k + e, e, k),
@@ -149,21 +166,25 @@ def draw(s, folder):
         "button": capsule(bw, bh, s, GOLD, (0x34, 0x48, 0xB8), (0x1E, 0x2A, 0x78)),
         "button_pressed": capsule(bw, bh, s, GOLD_DARK, (0x16, 0x20, 0x5C), (0x10, 0x16, 0x44), shift=s,
                                   highlight=25),
-        "button_focused": capsule(bw, bh, s, GOLD_BRIGHT, (0x46, 0x5C, 0xD0), (0x26, 0x34, 0x90), highlight=90),
+        "button_focused": capsule(bw, bh, s, GOLD_BRIGHT, (0x50, 0x68, 0xE0), (0x2A, 0x3A, 0xA0), rim_width=3,
+                                  highlight=90),
     }
     for state, p in states.items():
         for part, x, cw in (("l", 0, bc), ("m", bc, bm), ("r", bc + bm, bc)):
             save(folder, state + "_" + part, cw, bh, crop(p, bw, x, 0, cw, bh))
 
-    # Radio buttons 14 x 14: a gold ring, a gold dot when chosen.
+    # Radio buttons 14 x 14: a gold ring, a gold dot when chosen; focused, a
+    # wider pale ring.
     rs = 14 * s
-    for name, rim, fill, dot in (("radio_off", GOLD, NIGHT, False), ("radio_on", GOLD, NIGHT, True),
-                                 ("radio_off_focused", GOLD_BRIGHT, (0x24, 0x30, 0x84), False),
-                                 ("radio_on_focused", GOLD_BRIGHT, (0x24, 0x30, 0x84), True)):
+    for name, focused, dot in (("radio_off", False, False), ("radio_on", False, True),
+                               ("radio_off_focused", True, False), ("radio_on_focused", True, True)):
         c = Canvas(rs, rs)
         m = rs / 2
-        c.add(lambda x, y: (x - m) ** 2 + (y - m) ** 2 <= (m - 0.5 * s) ** 2, vertical(rim, GOLD_DARK, 0, rs))
-        c.add(lambda x, y: (x - m) ** 2 + (y - m) ** 2 <= (m - 2.5 * s) ** 2, vertical(lerp(fill, NIGHT, 0.5), fill, 0, rs))
+        ring = (GOLD_BRIGHT, GOLD) if focused else (GOLD, GOLD_DARK)
+        hole = m - (3.0 if focused else 2.5) * s
+        fill = (0x24, 0x30, 0x84) if focused else NIGHT
+        c.add(lambda x, y: hole ** 2 < (x - m) ** 2 + (y - m) ** 2 <= (m - 0.5 * s) ** 2, vertical(ring[0], ring[1], 0, rs))
+        c.add(lambda x, y: (x - m) ** 2 + (y - m) ** 2 <= hole ** 2, vertical(lerp(fill, NIGHT, 0.5), fill, 0, rs))
         if dot:
             c.add(lambda x, y: (x - m) ** 2 + (y - m) ** 2 <= (3 * s) ** 2, vertical(GOLD_BRIGHT, GOLD, m - 3 * s, m + 3 * s))
             c.add(lambda x, y: (x - m + s) ** 2 + (y - m + s) ** 2 <= (1.2 * s) ** 2, solid((255, 255, 255), 160))
@@ -173,8 +194,9 @@ def draw(s, folder):
     tw, tt = 120 * s, 8 * s
     for name, rim in (("slider_track", GOLD_DARK), ("slider_track_focused", GOLD_BRIGHT)):
         c = Canvas(tw, tt)
-        c.add(lambda x, y: in_round_rect(x, y, 0, 0, tw, tt, tt / 2), solid(rim))
-        c.add(lambda x, y: in_round_rect(x, y, s, s, tw - s, tt - s, tt / 2 - s), vertical((0x06, 0x0A, 0x28), (0x18, 0x22, 0x5C), 0, tt))
+        groove = lambda x, y: in_round_rect(x, y, s, s, tw - s, tt - s, tt / 2 - s)
+        c.add(lambda x, y: in_round_rect(x, y, 0, 0, tw, tt, tt / 2) and not groove(x, y), solid(rim))
+        c.add(groove, vertical((0x06, 0x0A, 0x28), (0x18, 0x22, 0x5C), 0, tt))
         save(folder, name, tw, tt, c.render())
     mw, mh = 10 * s, 18 * s
     c = Canvas(mw, mh)
