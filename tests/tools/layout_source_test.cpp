@@ -72,39 +72,29 @@ values = [240, 240, 320, 320, 480, 640, 480, 800]
 }
 
 TEST(LayoutSource, RefusesFaultySources) {
+  const std::string H = kHead;  // a sound head before the faulty entries
   struct Case {
-    const char* body;
+    std::string text;
     const char* message;
   } cases[] = {
-      {"[[entry]]\nname = \"x\"\nindex = 868\nbase = 1\n", "index must be a whole number from 0 to 867"},
-      {"[[entry]]\nname = \"x\"\nindex = -1\nbase = 1\n", "index must be"},
-      {"[[entry]]\nname = \"x\"\nbase = 1\n", "index must be"},
-      {"[[entry]]\nname = \"Bad Name\"\nindex = 1\nbase = 1\n", "not 'Bad Name'"},
-      {"[[entry]]\nindex = 1\nbase = 1\n", "each entry needs a name"},
-      {"[[entry]]\nname = \"x\"\nindex = 1\n", "entry 'x': give either base"},
-      {"[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\nvalues = [1,1,1,1,1,1,1,1]\n", "give either base"},
-      {"[[entry]]\nname = \"x\"\nindex = 1\nvalues = [1, 2]\n", "values must hold 8 numbers"},
-      {"[[entry]]\nname = \"x\"\nindex = 1\nbase = 40000\n", "base must be a 16-bit"},
-      {"[[entry]]\nname = \"x\"\nindex = 1\nbase = 20000\n", "the rule takes mode 74 out of the 16-bit range"},
-      {"[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\nmodes = { 72 = 3 }\n", "overrides mode 72"},
-      {"[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\nmodes = { 70 = 1.5 }\n", "value of mode 70"},
-      {"[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\nwidth = 3\n", "unknown key 'width'"},
-      {"[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\n[[entry]]\nname = \"x\"\nindex = 2\nbase = 1\n",
+      {H + "[[entry]]\nname = \"x\"\nindex = 868\nbase = 1\n", "index must be a whole number from 0 to 867"},
+      {H + "[[entry]]\nname = \"x\"\nindex = -1\nbase = 1\n", "index must be"},
+      {H + "[[entry]]\nname = \"x\"\nbase = 1\n", "index must be"},
+      {H + "[[entry]]\nname = \"Bad Name\"\nindex = 1\nbase = 1\n", "not 'Bad Name'"},
+      {H + "[[entry]]\nindex = 1\nbase = 1\n", "each entry needs a name"},
+      {H + "[[entry]]\nname = \"x\"\nindex = 1\n", "entry 'x': give either base"},
+      {H + "[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\nvalues = [1,1,1,1,1,1,1,1]\n", "give either base"},
+      {H + "[[entry]]\nname = \"x\"\nindex = 1\nvalues = [1, 2]\n", "values must hold 8 numbers"},
+      {H + "[[entry]]\nname = \"x\"\nindex = 1\nbase = 40000\n", "base must be a 16-bit"},
+      {H + "[[entry]]\nname = \"x\"\nindex = 1\nbase = 20000\n", "the rule takes mode 74 out of the 16-bit range"},
+      {H + "[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\nmodes = { 72 = 3 }\n", "overrides mode 72"},
+      {H + "[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\nmodes = { 70 = 1.5 }\n", "value of mode 70"},
+      {H + "[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\nwidth = 3\n", "unknown key 'width'"},
+      {H + "[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\n[[entry]]\nname = \"x\"\nindex = 2\nbase = 1\n",
        "entry 'x' is named twice"},
-      {"[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\n[[entry]]\nname = \"y\"\nindex = 1\nbase = 1\n",
+      {H + "[[entry]]\nname = \"x\"\nindex = 1\nbase = 1\n[[entry]]\nname = \"y\"\nindex = 1\nbase = 1\n",
        "entries 'x' and 'y' both take index 1"},
-      {"[[entry]]\nname = \"x\"\nindex = 1\nbase = \n", "t.toml"},  // not TOML at all
-  };
-  for (const Case& c : cases) {
-    vtlayout::Source src;
-    std::string error;
-    EXPECT_FALSE(parse(c.body, src, error)) << c.body;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.body << " gave: " << error;
-  }
-  struct HeadCase {
-    const char* text;
-    const char* message;
-  } heads[] = {
+      {H + "[[entry]]\nname = \"x\"\nindex = 1\nbase = \n", "t.toml"},  // not TOML at all
       {"modes = []\n", "modes must list"},
       {"modes = [67, 67]\n[scale]\n67 = [1, 1]\n", "mode 67 is listed twice"},
       {"modes = [67, 68]\n[scale]\n67 = [1, 1]\n", "scale lacks mode 68"},
@@ -113,7 +103,7 @@ TEST(LayoutSource, RefusesFaultySources) {
       {"modes = [67]\n", "[scale] must give"},
       {"modes = [67]\nentry = 3\n[scale]\n67 = [1, 1]\n", "entries must be written [[entry]]"},
   };
-  for (const HeadCase& c : heads) {
+  for (const Case& c : cases) {
     vtlayout::Source src;
     std::string error;
     EXPECT_FALSE(vtlayout::parseSource(c.text, "t.toml", src, error)) << c.text;

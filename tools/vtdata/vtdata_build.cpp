@@ -220,18 +220,7 @@ struct Builder {
   // An id: a number, or a symbolic name (a string naming an [ids] entry, or
   // a decimal text).
   bool id(const std::string& key, uint16_t& out) {
-    if (auto it = ids.find(key); it != ids.end()) {
-      out = it->second;
-      return true;
-    }
-    if (!key.empty() && key.size() <= 5 && key.find_first_not_of("0123456789") == std::string::npos) {
-      unsigned long v = std::stoul(key);
-      if (v < 0xFFFF) {
-        out = uint16_t(v);
-        return true;
-      }
-    }
-    return fail("unknown id '" + key + "'");
+    return lookupId(ids, key, out) || fail("unknown id '" + key + "'");
   }
   bool id(const toml::node* n, uint16_t& out, const std::string& what) {
     if (n && n->is_string()) return id(**n->as_string(), out);

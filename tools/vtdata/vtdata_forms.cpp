@@ -251,8 +251,9 @@ struct Bytes {
   void u16(uint32_t off, uint32_t v) { put(off, v, 2); }
 };
 
-// A numeric or decimal-text id, or a name of the index.
-bool lookupName(const std::map<std::string, uint16_t>& names, const std::string& key, uint16_t& out) {
+}  // namespace
+
+bool lookupId(const std::map<std::string, uint16_t>& names, const std::string& key, uint16_t& out) {
   if (auto it = names.find(key); it != names.end()) {
     out = it->second;
     return true;
@@ -267,6 +268,7 @@ bool lookupName(const std::map<std::string, uint16_t>& names, const std::string&
   return false;
 }
 
+namespace {
 size_t codePoints(const std::string& s) {
   size_t n = 0;
   for (char c : s)
@@ -316,7 +318,7 @@ struct FormWriter {
   // A data-set id: a name of the index's [ids] or a number below 0xFFFF.
   bool dataId(const toml::node& n, const std::string& key, uint16_t& out) {
     if (auto s = n.value<std::string>()) {
-      if (lookupName(index.names, *s, out)) return true;
+      if (lookupId(index.names, *s, out)) return true;
       return fail(key + ": '" + *s + "' is no id of the data set's [ids]");
     }
     int64_t v = 0;
@@ -565,78 +567,73 @@ struct FormWriter {
     return true;
   }
 
-  bool keys(const toml::table& g, std::vector<uint8_t>& out, size_t& count) {
-    const toml::node* n = g.get("keys");
+  // The entries of a keyboard's keys or a table's columns: at most 255
+  // tables, each `size` bytes filled by `one` and appended to `out`.
+  template <typename F>
+  bool entries(const toml::table& g, const char* list, std::initializer_list<const char*> allowed,
+               const std::string& shape, uint32_t size, std::vector<uint8_t>& out, size_t& count, F fill) {
+    const toml::node* n = g.get(list);
     const toml::array* a = n ? n->as_array() : nullptr;
-    if (n && !a) return fail("keys must be a list of { column, row, lower, upper, images, alphas }");
+    if (n && !a) return fail(std::string(list) + " must be a list of " + shape);
     count = a ? a->size() : 0;
-    if (count > 255) return fail("a keyboard holds at most 255 keys");
+    if (count > 255) return fail(std::string("at most 255 ") + list + " fit a record");
     for (size_t i = 0; i < count; ++i) {
-      const toml::table* k = a->get(i)->as_table();
-      const std::string key = "keys[" + std::to_string(i) + "]";
-      if (!k) return fail(key + " must be a table");
-      if (!onlyKeys(*k, {}, {"column", "row", "lower", "upper", "images", "alphas"})) return false;
-      Bytes e(rec::kKeyboardKeySize);
-      int64_t column = 0, row = 0;
-      if (!integer(k->get("column"), key + ".column", 0, 255, column) ||
-          !integer(k->get("row"), key + ".row", 0, 255, row))
-        return false;
-      e.u8(rec::keyboard::kKeyColumn, uint32_t(column));
-      e.u8(rec::keyboard::kKeyRow, uint32_t(row));
-      for (const char* which : {"lower", "upper"}) {
-        const toml::node* c = k->get(which);
-        int64_t ch = 0;
-        if (c && c->is_string()) {
-          std::u16string w = host::fromUtf8(**c->as_string());
-          if (w.size() != 1 || w[0] > 0xFF) return fail(key + "." + which + " must be one character of Latin-1");
-          ch = w[0];
-        } else if (c && !integer(c, key + "." + which, 0, 255, ch)) {
-          return false;
-        } else if (!c && which[0] == 'l') {
-          return fail(key + ".lower needs its character");
-        }
-        e.u8(which[0] == 'l' ? rec::keyboard::kKeyLower : rec::keyboard::kKeyUpper, uint32_t(ch));
-      }
-      const Field images{"images", rec::keyboard::kKeyImages, T::Image, 3};
-      const toml::array* im = (*k)["images"].as_array();
-      const toml::array* al = (*k)["alphas"].as_array();
-      if ((k->get("images") && (!im || im->size() != 3)) || (k->get("alphas") && (!al || al->size() != 3)))
-        return fail(key + ": images and alphas must list 3 values");
-      for (uint32_t p = 0; p < 3; ++p) {
-        const uint32_t at = rec::keyboard::kKeyImages + p * rec::keyboard::kKeyPairSize;
-        if (!one(im ? im->get(p) : nullptr, images, key + ".images", e, at)) return false;
-        const Field alpha{"alphas", 0, T::Alpha, 1, 255};
-        if (!one(al ? al->get(p) : nullptr, alpha, key + ".alphas", e, at + 2)) return false;
-      }
+      const toml::table* t = a->get(i)->as_table();
+      const std::string key = std::string(list) + "[" + std::to_string(i) + "]";
+      if (!t) return fail(key + " must be a table");
+      if (!onlyKeys(*t, {}, allowed)) return false;
+      Bytes e(size);
+      if (!fill(*t, key, e)) return false;
       out.insert(out.end(), e.b.begin(), e.b.end());
     }
     return true;
   }
 
-  bool columns(const toml::table& g, std::vector<uint8_t>& out, size_t& count) {
-    const toml::node* n = g.get("columns");
-    const toml::array* a = n ? n->as_array() : nullptr;
-    if (n && !a) return fail("columns must be a list of { width, align, image }");
-    count = a ? a->size() : 0;
-    if (count > 255) return fail("a table holds at most 255 columns");
-    for (size_t i = 0; i < count; ++i) {
-      const toml::table* c = a->get(i)->as_table();
-      const std::string key = "columns[" + std::to_string(i) + "]";
-      if (!c) return fail(key + " must be a table");
-      if (!onlyKeys(*c, {}, {"width", "align", "image"})) return false;
-      Bytes e(rec::kTableColumnSize);
-      int64_t w = 0;
-      if (!integer(c->get("width"), key + ".width", 0, 100, w)) return false;
-      uint8_t align = 0;
-      if (c->get("align") && !alignment(*c->get("align"), key + ".align", align)) return false;
-      e.u8(rec::table::kColumnWidth, uint32_t(w));
-      e.u8(rec::table::kColumnAlignment, align);
-      if (const toml::node* im = c->get("image")) {
-        auto on = im->value_exact<bool>();
-        if (!on) return fail(key + ".image must be true or false");
-        e.u8(rec::table::kColumnFlags, *on ? 1 : 0);
+  bool key(const toml::table& k, const std::string& key, Bytes& e) {
+    int64_t column = 0, row = 0;
+    if (!integer(k.get("column"), key + ".column", 0, 255, column) || !integer(k.get("row"), key + ".row", 0, 255, row))
+      return false;
+    e.u8(rec::keyboard::kKeyColumn, uint32_t(column));
+    e.u8(rec::keyboard::kKeyRow, uint32_t(row));
+    for (const char* which : {"lower", "upper"}) {
+      const toml::node* c = k.get(which);
+      int64_t ch = 0;
+      if (c && c->is_string()) {
+        std::u16string w = host::fromUtf8(**c->as_string());
+        if (w.size() != 1 || w[0] > 0xFF) return fail(key + "." + which + " must be one character of Latin-1");
+        ch = w[0];
+      } else if (c && !integer(c, key + "." + which, 0, 255, ch)) {
+        return false;
+      } else if (!c && which[0] == 'l') {
+        return fail(key + ".lower needs its character");
       }
-      out.insert(out.end(), e.b.begin(), e.b.end());
+      e.u8(which[0] == 'l' ? rec::keyboard::kKeyLower : rec::keyboard::kKeyUpper, uint32_t(ch));
+    }
+    const toml::array* im = k["images"].as_array();
+    const toml::array* al = k["alphas"].as_array();
+    if ((k.get("images") && (!im || im->size() != 3)) || (k.get("alphas") && (!al || al->size() != 3)))
+      return fail(key + ": images and alphas must list 3 values");
+    const Field image{"images", 0, T::Image}, alpha{"alphas", 0, T::Alpha, 1, 255};
+    for (uint32_t p = 0; p < 3; ++p) {
+      const uint32_t at = rec::keyboard::kKeyImages + p * rec::keyboard::kKeyPairSize;
+      if (!one(im ? im->get(p) : nullptr, image, key + ".images", e, at) ||
+          !one(al ? al->get(p) : nullptr, alpha, key + ".alphas", e, at + 2))
+        return false;
+    }
+    return true;
+  }
+
+  bool column(const toml::table& c, const std::string& key, Bytes& e) {
+    int64_t w = 0;
+    if (!integer(c.get("width"), key + ".width", 0, 100, w)) return false;
+    uint8_t align = 0;
+    if (c.get("align") && !alignment(*c.get("align"), key + ".align", align)) return false;
+    e.u8(rec::table::kColumnWidth, uint32_t(w));
+    e.u8(rec::table::kColumnAlignment, align);
+    if (const toml::node* im = c.get("image")) {
+      auto on = im->value_exact<bool>();
+      if (!on) return fail(key + ".image must be true or false");
+      e.u8(rec::table::kColumnFlags, *on ? 1 : 0);
     }
     return true;
   }
@@ -674,11 +671,17 @@ struct FormWriter {
     std::vector<uint8_t> tail;
     size_t entries = 0;
     uint32_t size = rec::kFixedSize[kind->kind];
+    auto key = [this](const toml::table& t, const std::string& k, Bytes& e) { return this->key(t, k, e); };
+    auto column = [this](const toml::table& t, const std::string& k, Bytes& e) { return this->column(t, k, e); };
     if (kind->kind == kKRFGadgetKindKeyboard) {
-      if (!keys(g, tail, entries)) return false;
+      if (!this->entries(g, "keys", {"column", "row", "lower", "upper", "images", "alphas"},
+                         "{ column, row, lower, upper, images, alphas }", rec::kKeyboardKeySize, tail, entries, key))
+        return false;
       size = uint32_t(rec::kKeyboardBase + entries * rec::kKeyboardKeySize);
     } else if (kind->kind == kKRFGadgetKindTable) {
-      if (!columns(g, tail, entries)) return false;
+      if (!this->entries(g, "columns", {"width", "align", "image"}, "{ width, align, image }", rec::kTableColumnSize,
+                         tail, entries, column))
+        return false;
       size = uint32_t(rec::kTableBase + entries * rec::kTableColumnSize);
     } else if (isGroup) {
       size = rec::kGroupBase;
@@ -915,7 +918,7 @@ bool indexDataSet(const std::vector<std::pair<std::string, const toml::table*>>&
     }
   }
   auto resolve = [&](const std::string& source, const std::string& key, uint16_t& out) {
-    if (lookupName(index.names, key, out)) return true;
+    if (lookupId(index.names, key, out)) return true;
     error = source + ": unknown id '" + key + "'";
     return false;
   };

@@ -28,6 +28,9 @@ struct DataSetIndex {
   std::set<uint16_t> strings;             // string ids with a text in a string set
 };
 
+// An id by name (an entry of `names`) or as decimal text below 0xFFFF.
+bool lookupId(const std::map<std::string, uint16_t>& names, const std::string& key, uint16_t& out);
+
 // Indexes the parsed sources of a data set (each with its name for
 // messages): first every [ids] table, then the sprites, glyph sets and
 // texts. False and a message when two sources give one name different ids
