@@ -2,6 +2,7 @@
 // tiles, and the full-screen frame's title bar and caption buttons.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,23 @@ std::string str(const KRRect& r) {
          std::to_string(r.height);
 }
 
-class FrameTest : public KRFFormFixture {};
+class FrameTest : public KRFFormFixture {
+ protected:
+  // A font manager over glyphs A to H from image 10 (the fixture's images).
+  void useFonts() {
+    static const char16_t kRepertoire[] = u"ABCDEFGH";
+    fonts = std::make_unique<CKRFFontManager>(app.get());
+    ASSERT_EQ(fonts->init(kRepertoire), 0);
+    app->setFontManager(fonts.get());
+  }
+  void TearDown() override {
+    form.reset();
+    if (fonts) app->setFontManager(nullptr);
+    fonts.reset();
+    KRFFormFixture::TearDown();
+  }
+  std::unique_ptr<CKRFFontManager> fonts;
+};
 
 // Frame images: corners 4 x 4 (image 10); top and bottom edges of the
 // width asked; left and right edges 2 x 16 (image 13).
@@ -79,10 +96,7 @@ TEST_F(FrameTest, WithoutFrameImagesOrTitleTheRectanglesAreEqual) {
 }
 
 TEST_F(FrameTest, StandardTitleIsMeasuredInItsFont) {
-  CKRFFontManager fonts(app.get());
-  static const char16_t kRepertoire[] = u"ABCDEFGH";
-  ASSERT_EQ(fonts.init(kRepertoire), 0);
-  app->setFontManager(&fonts);
+  useFonts();
   putString(610, "AB");  // glyphs 10 (4 wide) and 11 (8 wide), 1 of spacing each
   FormSpec s = framed(12);
   s.titleString = 610;
@@ -102,8 +116,32 @@ TEST_F(FrameTest, StandardTitleIsMeasuredInItsFont) {
   EXPECT_EQ(form->titleRect.height, 12);
   form->setTitle(u"A");
   EXPECT_EQ(form->titleRect.width, 1 * 8 + 10 + 4);
-  form.reset();
-  app->setFontManager(nullptr);
+}
+
+TEST_F(FrameTest, TheTitleIsDrawnWhereItWasMeasured) {
+  useFonts();
+  putString(612, "AB");
+  FormSpec s;
+  s.titleString = 612;
+  s.titleFont = 10;
+  s.colour[0] = 0xFF;
+  putForm(405, s.bytes());
+  ASSERT_EQ(form->open(405, 0), 0);
+  const KRRect t = form->titleRect;
+  EXPECT_EQ(t.width, 14);
+  EXPECT_EQ(t.height, 4);
+  // Without frame images the background grows up by the line to hold it.
+  EXPECT_EQ(form->backgroundRect.y, form->contentRect.y - 4 + 2);
+  app->drawFrame();
+  app->graphics()->invalidateAll();
+  form->prepareDraw();
+  form->draw();
+  app->graphics()->flip();
+  const uint16_t red = CKRFGraphics::makeColour(0xFF, 0, 0);
+  EXPECT_EQ(pixel(t.x, t.y + 1), krftest::kImageColour);       // "A", 4 wide
+  EXPECT_EQ(pixel(t.x + 4, t.y + 1), red);                     // its spacing
+  EXPECT_EQ(pixel(t.x + 12, t.y + 1), krftest::kImageColour);  // the end of "B"
+  EXPECT_EQ(pixel(t.x + 13, t.y + 1), red);
 }
 
 // ---------------------------------------------------------------------------
@@ -119,10 +157,7 @@ TEST_F(FrameTest, FullScreenWithoutTitleCoversTheScreen) {
 }
 
 TEST_F(FrameTest, FullScreenTitleBarTakesTheTallerOfFontAndTile) {
-  CKRFFontManager fonts(app.get());
-  static const char16_t kRepertoire[] = u"AB";
-  ASSERT_EQ(fonts.init(kRepertoire), 0);
-  app->setFontManager(&fonts);
+  useFonts();
   putString(611, "A");
   struct Case {
     uint16_t font;
@@ -141,11 +176,9 @@ TEST_F(FrameTest, FullScreenTitleBarTakesTheTallerOfFontAndTile) {
     EXPECT_EQ(str(form->contentRect), "0," + std::to_string(c.bar) + ",240," + std::to_string(320 - c.bar));
     EXPECT_TRUE(sameRect(form->backgroundRect, form->contentRect));
   }
-  form.reset();
-  app->setFontManager(nullptr);
 }
 
-class CaptionTest : public KRFFormFixture {
+class CaptionTest : public FrameTest {
  protected:
   // A 20-pixel title bar (tile 15) with a left button of one 10 x 12 cap
   // (image 14, command 71) and a right one of a 4 x 4 cap (image 10,
@@ -177,6 +210,34 @@ TEST_F(CaptionTest, ButtonsSitAtTheEndsOfTheTitleBar) {
   EXPECT_EQ(str(form->titleRect), "0,0,240,20");
   EXPECT_EQ(str(core->button(0).rect), "10,4,10,12");
   EXPECT_EQ(str(core->button(1).rect), "226,8,4,4");
+}
+
+TEST_F(CaptionTest, ACaptionedButtonTakesWholeMiddleTilesAroundItsText) {
+  useFonts();
+  putString(621, "AB");  // 14 pixels in font 10
+  CaptionSpec left;
+  left.present = 1;
+  left.text = 621;
+  left.font = 10;
+  left.normal[0] = 14;  // 10 x 12
+  left.normal[1] = 11;  // 8 wide: two tiles
+  left.normal[2] = 10;  // 4 wide
+  FormSpec s = fullScreenForm();
+  s.titleString = 621;
+  s.titleFont = 10;
+  s.block = fullScreenBlock(15, 255, kNone, left, {});
+  putForm(421, s.bytes());
+  ASSERT_EQ(form->open(421, 0), 0);
+  core = dynamic_cast<CKRFFormCoreIForm*>(form->frameCore());
+  ASSERT_NE(core, nullptr);
+  EXPECT_EQ(str(core->button(0).rect), "0,4,30,12");
+  // Without a middle image only the left cap counts.
+  left.normal[1] = kNone;
+  s.block = fullScreenBlock(15, 255, kNone, left, {});
+  putForm(421, s.bytes());
+  ASSERT_EQ(form->open(421, 0), 0);
+  core = dynamic_cast<CKRFFormCoreIForm*>(form->frameCore());
+  EXPECT_EQ(str(core->button(0).rect), "0,4,10,12");
 }
 
 TEST_F(CaptionTest, AReleaseInsideReportsTheCommand) {
