@@ -4,7 +4,6 @@
 
 #include "game/app_demo_form.h"
 #include "game/app_font_manager.h"
-
 #include "host/bytes.h"
 #include "krf/forms/krf_form_handler.h"
 #include "krf/graphics/krf_graphics.h"
