@@ -2,10 +2,15 @@
 
 #include <new>
 
+#include "game/app_demo_form.h"
 #include "game/app_exe_resources.h"
+#include "game/app_font_manager.h"
 #include "host/bytes.h"
+#include "krf/forms/krf_form_handler.h"
+#include "krf/graphics/krf_graphics.h"
+#include "krf/services/krf_ui.h"
+#include "layout/app_layout_index.h"
 #include "platform/graphics/kr_graphics.h"
-#include "platform/graphics/kr_plane.h"
 #include "platform/shell/kr_startup.h"
 
 namespace {
@@ -22,31 +27,45 @@ struct ModeScales {
 const ModeScales kModeScales[] = {{67, 86, 86}, {68, 86, 64}, {69, 64, 86}, {70, 64, 64},
                                   {74, 43, 32}, {75, 32, 43}, {90, 43, 26}, {91, 26, 43}};
 
-// The layout tables, one per screen mode; until the game's screens exist
-// only the entries of the logical screen are filled.
-KRFLayoutTable gLayouts[8];
+constexpr char kSource[] = ".\\app_application";
+
+// The demonstration's sprite set and glyph set (the large modes remap them).
+constexpr int kDemoSprites = 900;
+constexpr int kDemoGlyphs = 902;
 
 }  // namespace
 
+const char16_t kAppGlyphRepertoire[] =
+    u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!$'-,.?:/+()={}@abcdefghijklmnopqrstuvwxyz"
+    u"\u00C0\u00C8\u00CC\u00D2\u00D9\u00E0\u00E8\u00EC\u00F2\u00F9\u00C1\u00C9\u00CD\u00D3\u00DA\u00DD"
+    u"\u00E1\u00E9\u00ED\u00F3\u00FA\u00FD\u00C2\u00CA\u00CE\u00D4\u00DB\u00E2\u00EA\u00EE\u00F4\u00FB"
+    u"\u00C3\u00D1\u00D5\u00E3\u00F1\u00F5\u00C4\u00CB\u00CF\u00D6\u00DC\u0178\u00E4\u00EB\u00EF\u00F6"
+    u"\u00FC\u00FF\u00C5\u00E5\u00C6\u00E6\u00EE\u00A3\u00C7\u00E7\u00D0\u00F0\u00D8\u00F8\u00BF\u00A1"
+    u"\u00DF&\"#";
+
 CAppApplication::CAppApplication() = default;
+
+CAppApplication::~CAppApplication() { CAppApplication::stop(); }
 
 int CAppApplication::getScreenModes(const KRScreenModeEntry** table) {
   if (table) *table = kScreenModes;
   return int(std::size(kScreenModes));
 }
 
+// The tables come from data/layout/layout.toml (written by vtlayout at build
+// time), one per mode code.
 const KRFLayoutTable* CAppApplication::selectScreenMode(uint16_t modeCode) {
-  for (size_t i = 0; i < std::size(kScreenModes); ++i) {
-    if (kScreenModes[i].modeCode != modeCode) continue;
-    KRFLayoutTable& t = gLayouts[i];
-    t.values[862] = int16_t(kScreenModes[i].width / 2);
-    t.values[863] = int16_t(kScreenModes[i].height);
-    t.values[864] = int16_t(kScreenModes[i].width);
-    xToUnits = KRFScaleToUnits(kModeScales[i].nx);
-    xFromUnits = KRFScaleFromUnits(kModeScales[i].nx);
-    yToUnits = KRFScaleToUnits(kModeScales[i].ny);
-    yFromUnits = KRFScaleFromUnits(kModeScales[i].ny);
-    return &t;
+  const ModeScales* scales = nullptr;
+  for (const ModeScales& m : kModeScales)
+    if (m.code == modeCode) scales = &m;
+  if (!scales) return nullptr;
+  for (int i = 0; i < kAppLayoutModeCount; ++i) {
+    if (kAppLayoutModes[i] != modeCode) continue;
+    xToUnits = KRFScaleToUnits(scales->nx);
+    xFromUnits = KRFScaleFromUnits(scales->nx);
+    yToUnits = KRFScaleToUnits(scales->ny);
+    yFromUnits = KRFScaleFromUnits(scales->ny);
+    return &kAppLayoutTables[i];
   }
   return nullptr;
 }
@@ -56,22 +75,42 @@ int CAppApplication::tick() {
   return 0;
 }
 
-// Until the game's screens exist the program shows a slowly moving colour
-// field on its logical screen, so that a running frame loop can be seen.
-void CAppApplication::drawFrame() {
-  CKRFApplication::drawFrame();
-  if (quitRequested()) return;
-  KRPlane* screen = KRGetScreenPlane();
-  if (!screen || !screen->pixels16() || screen->bitsPerPixel != 16) return;
-  const int w = screen->width, h = screen->height;
-  for (int y = 0; y < h; ++y) {
-    uint16_t* row = screen->pixels16() + size_t(y) * screen->pitch;
-    for (int x = 0; x < w; ++x) {
-      uint32_t r = uint32_t(x * 31 / w), g = uint32_t((y + frames_) % 64), b = uint32_t((frames_ / 2) % 32);
-      row[x] = uint16_t((r << 11) | (g << 5) | b);
-    }
+KRStatus CAppApplication::start() {
+  KRStatus st = CKRFApplication::start();
+  if (st < 0) return st;
+  return openDemo();
+}
+
+KRStatus CAppApplication::openDemo() {
+  KRStatus st;
+  if ((st = graphics_->loadBlobSet(kDemoSprites)) < 0 || (st = graphics_->loadBlobSet(kDemoGlyphs)) < 0) {
+    KRFReportError(this, kSource, __LINE__, st);
+    return st;
   }
-  KRFlipScreen();
+  fonts_ = new (std::nothrow) CAppFontManager(this);
+  if (!fonts_) {
+    KRFReportError(this, kSource, __LINE__, kKRErrNoMemory);
+    return kKRErrNoMemory;
+  }
+  if ((st = fonts_->init(kAppGlyphRepertoire)) < 0) return st;
+  CKRFFormHandler* forms = ui_->formHandler();
+  if ((st = forms->openForm(CAppDemoForm::kBackdropId, new (std::nothrow) CKRFForm, 0)) < 0 ||
+      (st = forms->openForm(CAppDemoForm::kFormId, new (std::nothrow) CAppDemoForm, 0)) < 0) {
+    KRFReportError(this, kSource, __LINE__, st);
+    return st;
+  }
+  return kKROk;
+}
+
+KRStatus CAppApplication::stop() {
+  if (graphics_) {
+    graphics_->releaseBlobSet(kDemoSprites);
+    graphics_->releaseBlobSet(kDemoGlyphs);
+  }
+  KRStatus st = CKRFApplication::stop();
+  delete fonts_;
+  fonts_ = nullptr;
+  return st;
 }
 
 void CAppApplication::reportError(const char* sourceFile, int line, KRStatus status) {

@@ -6,18 +6,29 @@
 
 struct KRStartupRecord;
 
+// The glyph order of the program's font images: glyph set images follow
+// it (the data set's [[font]] entries list the same characters).
+extern const char16_t kAppGlyphRepertoire[];
+
 class CAppApplication : public CKRFApplication {
  public:
   CAppApplication();
+  ~CAppApplication() override;
   int getScreenModes(const KRScreenModeEntry** table) override;
   const KRFLayoutTable* selectScreenMode(uint16_t modeCode) override;
   int tick() override;
-  void drawFrame() override;
+  // The framework's start, then, until the game's own screens exist, the
+  // form demonstration: its sprite and glyph sets, the font manager, the
+  // backdrop and the demo form.
+  KRStatus start() override;
+  KRStatus stop() override;
   void reportError(const char* sourceFile, int line, KRStatus status) override;
 
   uint32_t frames() const { return frames_; }
 
  private:
+  KRStatus openDemo();
+
   uint32_t frames_ = 0;
 };
 

@@ -3,6 +3,12 @@
 #include <new>
 
 #include "host/win_messages.h"
+#include "krf/gadgets/krf_gadget_button.h"
+#include "krf/gadgets/krf_gadget_checkbox.h"
+#include "krf/gadgets/krf_gadget_divider.h"
+#include "krf/gadgets/krf_gadget_graphic.h"
+#include "krf/gadgets/krf_gadget_label.h"
+#include "krf/gadgets/krf_gadget_sliderbar.h"
 #include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_device.h"
 #include "platform/graphics/kr_graphics.h"
@@ -34,12 +40,21 @@ const ScalePair kScales[] = {KRF_SCALE(128), KRF_SCALE(117), KRF_SCALE(99), KRF_
                              KRF_SCALE(32),  KRF_SCALE(26),  KRF_SCALE(20)};
 #undef KRF_SCALE
 
-// The built-in gadget classes, made by the factories below once the gadgets
-// exist; until then each factory answers null.
+// The built-in gadget classes. A class not built yet has a factory that
+// answers null, so records of its kind add nothing.
 CKRFObject* noGadgetYet() { return nullptr; }  // stand-in
-const char* const kGadgetNames[] = {"gdtButton", "gdtSpinner", "gdtChkBox", "gdtGrphc", "gdtKybd",
-                                    "gdtLbl",    "gdtLst",     "gdtSdrbr",  "gdtTxtEnt", "gdtTmr",
-                                    "gdtURL",    "gdtSclTxt",  "gdtTable",  "gdtDvdr"};
+template <class T>
+CKRFObject* makeGadget() {
+  return new (std::nothrow) T();
+}
+const KRFClassRecord kGadgetClasses[] = {
+    {"gdtButton", &makeGadget<CKRFGadgetButton>}, {"gdtSpinner", &noGadgetYet},
+    {"gdtChkBox", &makeGadget<CKRFGadgetCheckbox>}, {"gdtGrphc", &makeGadget<CKRFGadgetGraphic>},
+    {"gdtKybd", &noGadgetYet}, {"gdtLbl", &makeGadget<CKRFGadgetLabel>},
+    {"gdtLst", &noGadgetYet}, {"gdtSdrbr", &makeGadget<CKRFGadgetSliderbar>},
+    {"gdtTxtEnt", &noGadgetYet}, {"gdtTmr", &noGadgetYet},
+    {"gdtURL", &noGadgetYet}, {"gdtSclTxt", &noGadgetYet},
+    {"gdtTable", &noGadgetYet}, {"gdtDvdr", &makeGadget<CKRFGadgetDivider>}};
 }  // namespace
 
 const KRFLayoutTable* gKRFLayoutTable = nullptr;
@@ -86,8 +101,8 @@ const KRFLayoutTable* CKRFApplication::selectScreenMode(uint16_t modeCode) {
 }
 
 KRStatus CKRFApplication::registerClasses() {
-  for (const char* name : kGadgetNames) {
-    if (!registry_.add(name, &noGadgetYet)) return kKRErrNoMemory;
+  for (const KRFClassRecord& c : kGadgetClasses) {
+    if (!registry_.add(c)) return kKRErrNoMemory;
   }
   return 0;
 }

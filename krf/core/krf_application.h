@@ -44,6 +44,9 @@ class CKRFApplication : public CKRFObject {
   virtual int getScreenModes(const KRScreenModeEntry** table);
   virtual const KRFLayoutTable* selectScreenMode(uint16_t modeCode);
   virtual void onIdle() {}
+  // Something moved this frame: the program keeps its frame rate up. The
+  // framework counts no idle frames itself.
+  virtual void resetIdleFrames() {}
   virtual KRStatus restart();
   virtual int tick() { return 0; }
   virtual KRStatus registerClasses();

@@ -94,6 +94,14 @@ inline constexpr uint32_t kHeaderSize = 45;
 inline constexpr uint16_t kFlagBlock = 0x1, kFlagFixed = 0x2, kFlagFullScreen = 0x7;
 // The full-screen frame takes the first 45 bytes of the block.
 inline constexpr uint32_t kFullScreenBlockSize = 45;
+// Those bytes: the title-bar tile image, its alpha, the background tile
+// image, then two caption buttons (left, right) of 20 bytes each: present
+// (1), command id, text string id, font, alpha, three normal and three
+// pressed images (left cap, middle, right cap).
+namespace iform {
+inline constexpr uint32_t kTitleTile = 0, kTitleAlpha = 2, kBackgroundTile = 3, kButtons = 5, kButtonSize = 20;
+inline constexpr uint32_t kPresent = 0, kCommand = 1, kText = 3, kFont = 5, kAlpha = 7, kNormal = 8, kPressed = 14;
+}  // namespace iform
 }  // namespace krf_form_resource
 
 class CKRFForm : public CKRFObject {
@@ -212,6 +220,10 @@ class CKRFForm : public CKRFObject {
   CKRFMenuHandler* menuHandler() const { return menus_; }
   CKRFFormCore* frameCore() const { return core_; }
 
+  // Gives the gadget handler the content origin as its placement and lays
+  // the gadgets out.
+  void placeGadgets();
+
   // The four rectangles, in screen coordinates; the frame renderer fills them.
   KRRect frameRect{0, 0, 0, 0};
   KRRect titleRect{0, 0, 0, 0};
@@ -219,6 +231,16 @@ class CKRFForm : public CKRFObject {
   KRRect contentRect{0, 0, 0, 0};
 
  protected:
+  // The bottom of the gadgets' union rectangle, relative to the content.
+  int16_t childrenBottom() const;
+  bool inTitleBar(int16_t x, int16_t y) const;
+  KRRect toScreen(const KRRect& contentRelative) const;
+  // Lays the gadgets out again; an auto-height form fits itself.
+  void relayout();
+  bool menuOpen() const;
+  // One pass over the saved state in the stream's direction.
+  KRStatus transferState(KRStream* stream, CKRFRsrcDatabase* db, uint16_t* menu);
+
   CKRFFormCore* core_ = nullptr;
   uint16_t id_ = 0;
   uint8_t closing_ = 0;

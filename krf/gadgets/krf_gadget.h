@@ -85,6 +85,9 @@ class CKRFGadget : public CKRFObject {
   virtual CKRFGadget* getGadget() { return nullptr; }
   virtual void setFont(uint16_t font) { (void)font; }
   virtual void setAlignment(uint32_t alignment) { alignment_ = alignment; }
+  // The key as the gadget's shift state makes it; only the on-screen
+  // keyboard has one (the handler passes typed keys through it).
+  virtual uint16_t applyShift(uint16_t key) { return key; }
 
   // Focus fill (when focused) and draw, in absolute coordinates.
   void redraw(int alpha);

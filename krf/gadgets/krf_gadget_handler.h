@@ -18,10 +18,15 @@ struct KRFFormEvent;
 class CKRFGadgetHandler : public CKRFGadget {
  public:
   // A node of the children list.
+  // A node of the children list. A node removed while an event is being
+  // handled is unlinked and marked at once but kept (with its gadget) until
+  // the outermost dispatch has returned, so a walk standing on it can go on.
   struct Node {
     CKRFGadget* gadget = nullptr;
     Node* previous = nullptr;
     Node* next = nullptr;
+    bool removed = false;
+    Node* nextRemoved = nullptr;
   };
 
   // Runs create without a template; a handler without a parent handler finds
@@ -104,6 +109,8 @@ class CKRFGadgetHandler : public CKRFGadget {
   CKRFForm* form() const { return form_; }
   CKRFGadget* keyboard() const { return keyboard_; }
   uint16_t count() const { return count_; }
+  // Children here and in nested groups.
+  uint32_t totalCount() const;
   Node* first() const { return first_; }
   int16_t captionBottom() const { return captionBottom_; }
 
@@ -116,6 +123,48 @@ class CKRFGadgetHandler : public CKRFGadget {
                           uint8_t focusAlpha, KRStatus* status = nullptr, int depth = 0);
 
  private:
+  class DispatchScope;
+  struct RecordContext;
+  struct ListArgs;
+
+  // Record readers (krf_gadget_records.cpp): each decodes one record of the
+  // context and adds its gadget; the result is the record's length.
+  uint32_t readList(uint16_t count, const uint8_t* data, uint32_t size, const ListArgs& args, int depth, bool add,
+                    KRStatus* status);
+  bool readRecordHeader(RecordContext& c, KRFGadgetTemplate* tmpl);
+  uint32_t readButtonRecord(RecordContext& c);
+  uint32_t readSliderbarRecord(RecordContext& c);
+  uint32_t readLabelRecord(RecordContext& c);
+  uint32_t readCheckboxRecord(RecordContext& c);
+  uint32_t readTextEntryRecord(RecordContext& c);
+  uint32_t readKeyboardRecord(RecordContext& c);
+  uint32_t readGraphicRecord(RecordContext& c);
+  uint32_t readURLRecord(RecordContext& c);
+  uint32_t readListRecord(RecordContext& c);
+  uint32_t readTimerRecord(RecordContext& c);
+  uint32_t readScrollTextRecord(RecordContext& c);
+  uint32_t readTableRecord(RecordContext& c);
+  uint32_t readSpinnerRecord(RecordContext& c);
+  uint32_t readGroupRecord(RecordContext& c);
+  uint32_t readDividerRecord(RecordContext& c);
+  // Makes the gadget of the template's kind through the class registry and
+  // adds it; true when it was added.
+  bool addRegistered(RecordContext& c, const KRFGadgetTemplate& tmpl);
+  char16_t* loadString(uint16_t id) const;
+
+  // Removal and focus helpers.
+  void unlink(Node* node);
+  void discard(Node* node);
+  void purgeRemoved();
+  bool containsNode(const Node* node) const;
+  void moveFocusOff(const Node* node);
+  void setFocusNode(Node* node);
+  int lineHeight(uint16_t font) const;
+  bool frameDrawn() const;
+  bool captionDrawn() const;
+
+  uint16_t dispatchDepth_ = 0;
+  Node* removedNodes_ = nullptr;
   CKRFForm* form_ = nullptr;
   CKRFGadget* keyboard_ = nullptr;
   Node* first_ = nullptr;

@@ -90,6 +90,8 @@ inline constexpr uint32_t kText = 22, kMaxLength = 24, kWidth = 26, kFrame = 28,
 namespace keyboard {  // kind 6
 inline constexpr uint32_t kColumns = 22, kRows = 23, kCellWidth = 24, kCellHeight = 26, kLabelFont = 28,
                           kKeyCount = 30, kKeys = 31;
+// Within a key entry: three (u16 image, u8 alpha) pairs from kKeyImages.
+inline constexpr uint32_t kKeyColumn = 0, kKeyRow = 1, kKeyLower = 2, kKeyUpper = 3, kKeyImages = 4, kKeyPairSize = 3;
 }
 namespace graphic {  // kind 7
 inline constexpr uint32_t kImage = 22, kAlpha = 24, kWidth = 25, kHeight = 27;
@@ -111,6 +113,8 @@ inline constexpr uint32_t kText = 22, kWidth = 24, kHeight = 26, kFont = 28, kPa
 namespace table {  // kind 12
 inline constexpr uint32_t kWidth = 22, kHeight = 24, kPairs = 26, kImages = 38, kAlpha = 46, kPair3 = 47,
                           kPair4 = 51, kFlags = 55, kVisibleRows = 56, kFont = 57, kColumnCount = 59, kColumns = 60;
+// Within a column entry.
+inline constexpr uint32_t kColumnWidth = 0, kColumnAlignment = 1, kColumnFlags = 2;
 }
 namespace spinner {  // kind 13
 inline constexpr uint32_t kLastItem = 49;
@@ -231,7 +235,9 @@ struct KRFGadgetTemplate {
     uint8_t options = 0;
     uint16_t font = 0xFFFF;
   } textEntry;
-  // Kind 6. The key array is the keyboard's to keep (new[]; null for 0 keys).
+  // Kind 6. The key array (new[]; null for 0 keys) passes to the keyboard
+  // when the keyboard is added: its create keeps it only when it succeeds,
+  // and the reader frees it otherwise.
   struct Keyboard {
     uint8_t columns = 0;
     uint8_t rows = 0;

@@ -31,14 +31,23 @@
 //   [[sound]]                    a sound from a WAV file
 //   id = 4000, wav = "sfx/click.wav", kind = "WAVE"|"qPCM"|"OGGV",
 //   bits = 8|16 (WAVE), quality = 0.4 (OGGV)
+//   [[form]]                     a "qFRM" form with its gadgets: see
+//                                vtdata_forms.cpp
 // File paths are relative to the source file's folder.
+//
+// `vtdata build SOURCE.toml OUT.pdb [--layout LAYOUT.toml] [--data-set
+// OTHER.toml]...`: forms name layout entries of LAYOUT.toml, and the ids,
+// images, glyph sets and strings of this source and of the other sources of
+// the data set.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <toml++/toml.h>
 
 #include "host/host.h"
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_build.h"
+#include "tools/vtdata/vtdata_forms.h"
 #include "tools/vtdata/vtdata_image.h"
 #include "tools/vtdata/vtdata_resources.h"
 #include "tools/vtdata/vtdata_sound.h"
@@ -211,18 +220,7 @@ struct Builder {
   // An id: a number, or a symbolic name (a string naming an [ids] entry, or
   // a decimal text).
   bool id(const std::string& key, uint16_t& out) {
-    if (auto it = ids.find(key); it != ids.end()) {
-      out = it->second;
-      return true;
-    }
-    if (!key.empty() && key.size() <= 5 && key.find_first_not_of("0123456789") == std::string::npos) {
-      unsigned long v = std::stoul(key);
-      if (v < 0xFFFF) {
-        out = uint16_t(v);
-        return true;
-      }
-    }
-    return fail("unknown id '" + key + "'");
+    return lookupId(ids, key, out) || fail("unknown id '" + key + "'");
   }
   bool id(const toml::node* n, uint16_t& out, const std::string& what) {
     if (n && n->is_string()) return id(**n->as_string(), out);
@@ -347,17 +345,55 @@ std::string lower(std::string s) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
 }
+
+bool parseSource(const std::string& path, toml::table& root, std::string& error) {
+  try {
+    root = toml::parse_file(path);
+  } catch (const toml::parse_error& e) {
+    error = path + ": " + std::string(e.description());
+    if (e.source().begin) error += " (line " + std::to_string(e.source().begin.line) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool samePath(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
+
+// The forms of a source, checked against the layout source and the data set.
+bool readForms(const toml::table& root, const std::string& sourcePath, const BuildOptions& options,
+               std::vector<ResourceItem>& items, std::string& error) {
+  if (!root.get("form")) return true;
+  vtlayout::Source layout;
+  if (options.layoutPath.empty()) {
+    error = "forms name layout entries: give the layout source (--layout FILE)";
+    return false;
+  }
+  if (!vtlayout::readSource(options.layoutPath, layout, error)) return false;
+  std::vector<toml::table> others;
+  others.reserve(options.dataSet.size());
+  std::vector<std::pair<std::string, const toml::table*>> sources = {{sourcePath, &root}};
+  for (const std::string& path : options.dataSet) {
+    if (samePath(path, sourcePath)) continue;
+    others.emplace_back();
+    if (!parseSource(path, others.back(), error)) return false;
+    sources.push_back({path, &others.back()});
+  }
+  DataSetIndex index;
+  return indexDataSet(sources, index, error) && buildForms(root, index, &layout, items, error);
+}
 }  // namespace
 
 KRStatus buildDataFile(const std::string& sourcePath, const std::string& outPath, std::string& error) {
+  return buildDataFile(sourcePath, outPath, BuildOptions{}, error);
+}
+
+KRStatus buildDataFile(const std::string& sourcePath, const std::string& outPath, const BuildOptions& options,
+                       std::string& error) {
   toml::table root;
-  try {
-    root = toml::parse_file(sourcePath);
-  } catch (const toml::parse_error& e) {
-    error = sourcePath + ": " + std::string(e.description());
-    if (e.source().begin) error += " (line " + std::to_string(e.source().begin.line) + ")";
-    return kKRErrGeneral;
-  }
+  if (!parseSource(sourcePath, root, error)) return kKRErrGeneral;
   Builder b;
   size_t slash = sourcePath.rfind('/');
   b.folder = slash == std::string::npos ? std::string() : sourcePath.substr(0, slash + 1);
@@ -390,16 +426,31 @@ KRStatus buildDataFile(const std::string& sourcePath, const std::string& outPath
     error = b.error;
     return kKRErrGeneral;
   }
+  if (!readForms(root, sourcePath, options, items, error)) return kKRErrGeneral;
   return writeResourceDatabase(outPath, host::fromUtf8(*name), type, creator, items, error);
 }
 
 int commandBuild(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vtdata build SOURCE.toml OUT.pdb\n");
+  std::vector<std::string> positional;
+  BuildOptions options;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--layout" || a == "--data-set") && i + 1 < argc) {
+      if (a == "--layout") options.layoutPath = argv[++i];
+      else options.dataSet.push_back(argv[++i]);
+    } else if (a.rfind("--", 0) == 0) {
+      positional.clear();
+      break;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2) {
+    std::fprintf(stderr, "usage: vtdata build SOURCE.toml OUT.pdb [--layout LAYOUT.toml] [--data-set OTHER.toml]...\n");
     return 2;
   }
   std::string error;
-  if (buildDataFile(argv[0], argv[1], error) != kKROk) {
+  if (buildDataFile(positional[0], positional[1], options, error) != kKROk) {
     std::fprintf(stderr, "vtdata build: %s\n", error.c_str());
     return 1;
   }

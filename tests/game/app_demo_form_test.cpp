@@ -1,0 +1,124 @@
+// The program's start with the data set the build wrote: the backdrop and
+// the demo form open, and pen and keys reach its gadgets and its label.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/app_application.h"
+#include "game/app_demo_form.h"
+#include "host/headless/headless_backend.h"
+#include "host/host.h"
+#include "krf/forms/krf_form_handler.h"
+#include "krf/gadgets/krf_gadget.h"
+#include "krf/graphics/krf_font_manager.h"
+#include "krf/graphics/krf_graphics.h"
+#include "krf/services/krf_ui.h"
+#include "layout/app_layout_index.h"
+#include "platform/graphics/kr_graphics.h"
+#include "platform/kr_db_test_folders.h"
+#include "platform/shell/kr_startup.h"
+#include "platform/storage/kr_resource.h"
+
+namespace {
+
+class DemoForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string install = folders.use("InstallDir");
+    folders.use("SaveDir");
+    for (const char* name : {"Vantelo-Strings.pdb", "Vantelo-Demo.pdb"}) {
+      std::error_code ec;
+      std::filesystem::copy_file(std::string(VANTELO_BUILD_DIR) + "/data/" + name, install + "/" + name, ec);
+      ASSERT_FALSE(ec) << name << " (the build writes the data set): " << ec.message();
+    }
+    auto b = std::make_unique<host::HeadlessBackend>();
+    b->setClientSize(240, 320);
+    host::setBackend(std::move(b));
+    KRResetShell();
+    AppFillStartupConfig(&KRGetStartupRecord());
+    ASSERT_EQ(KRStartGraphics(), 0);
+    KRGetResourceManager().clear();
+    ASSERT_EQ(KRGetResourceManager().addSourceDatabases(KRFourCC("KRZP"), KRFourCC("QRES")), 0);
+    app = std::make_unique<CAppApplication>();
+    ASSERT_EQ(app->start(), 0);
+    forms = app->userInterface()->formHandler();
+    demo = dynamic_cast<CAppDemoForm*>(forms->getTopForm());
+    ASSERT_NE(demo, nullptr);
+  }
+  void TearDown() override {
+    if (app) app->stop();
+    app.reset();
+    KRGetResourceManager().clear();
+    KRStopGraphics();
+    host::setBackend(nullptr);
+    KRResetShell();
+  }
+
+  std::u16string status() const {
+    const char16_t* t = demo->getGadgetText(CAppDemoForm::kStatus);
+    return t ? t : u"";
+  }
+  // A tap at the centre of a gadget, in screen coordinates.
+  void tap(uint16_t id) {
+    CKRFGadget* g = demo->getGadget(id);
+    ASSERT_NE(g, nullptr);
+    const KRRect r = g->absoluteRect();
+    const int16_t x = int16_t(r.x + r.width / 2), y = int16_t(r.y + r.height / 2);
+    app->handlePen(1, x, y);
+    app->handlePen(0, x, y);
+  }
+  void key(uint16_t code) { app->handleKey(code, 0); }
+
+  kr_test::TestFolders folders;
+  std::unique_ptr<CAppApplication> app;
+  CKRFFormHandler* forms = nullptr;
+  CAppDemoForm* demo = nullptr;
+};
+
+TEST_F(DemoForm, OpensOverTheBackdropInTheModesTable) {
+  EXPECT_EQ(app->graphics()->getModeCode(), 68);
+  EXPECT_EQ(forms->getTopFormId(), CAppDemoForm::kFormId);
+  EXPECT_NE(forms->findForm(CAppDemoForm::kBackdropId), nullptr);
+  EXPECT_TRUE(forms->findForm(CAppDemoForm::kBackdropId)->isFullScreen());
+  // The content is as wide as the layout table says, centred on the screen.
+  EXPECT_EQ(demo->contentRect.width, gKRFLayoutTable->values[applayout::kDemoFormWidth]);
+  EXPECT_EQ(demo->contentRect.x, (240 - demo->contentRect.width) / 2);
+  EXPECT_EQ(status(), u"Tap, drag or use the keys");
+  EXPECT_EQ(demo->getGadgetValue(CAppDemoForm::kSlider), CAppDemoForm::kStartValue);
+  EXPECT_EQ(demo->getGadgetValue(CAppDemoForm::kOptionA), 1u);
+  EXPECT_EQ(demo->getGadgetValue(CAppDemoForm::kOptionB), 0u);
+  // The font manager draws the data set's glyphs with the table's metrics.
+  EXPECT_EQ(app->fontManager()->getLineHeight(4600), 10);
+  EXPECT_EQ(app->graphics()->getImageHeight(4600), 10);
+  EXPECT_GT(app->fontManager()->getTextWidth(u"Press me", 4600), 0);
+}
+
+TEST_F(DemoForm, KeysAndPenShowInTheLabel) {
+  // From the button, down to option A, Enter chooses it; right to B; down
+  // to the slider, whose arrows step by the record's key step.
+  ASSERT_TRUE(demo->getGadget(CAppDemoForm::kPress)->isFocused());
+  key(13);
+  EXPECT_EQ(status(), u"Pressed 1 time");
+  key(40);
+  key(39);
+  EXPECT_TRUE(demo->getGadget(CAppDemoForm::kOptionB)->isFocused());
+  key(13);
+  EXPECT_EQ(status(), u"Option B");
+  EXPECT_EQ(demo->getGadgetValue(CAppDemoForm::kOptionA), 0u);
+  key(40);
+  key(39);
+  EXPECT_EQ(status(), u"Slider: 50");
+  key(37);
+  key(37);
+  EXPECT_EQ(status(), u"Slider: 30");
+
+  tap(CAppDemoForm::kPress);
+  EXPECT_EQ(status(), u"Pressed 2 times");
+  tap(CAppDemoForm::kOptionA);
+  EXPECT_EQ(status(), u"Option A");
+  EXPECT_EQ(demo->getGadgetValue(CAppDemoForm::kOptionB), 0u);
+}
+
+}  // namespace

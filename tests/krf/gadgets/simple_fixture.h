@@ -1,0 +1,181 @@
+// The simple gadgets' test rig: the shared form fixture plus artwork whose
+// images each have a colour of their own, a bitmap font of equal glyphs and
+// a root gadget handler under the recording form that spans the screen.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "krf/core/krf_metrics.h"
+#include "krf/gadgets/krf_gadget_handler.h"
+#include "krf/graphics/krf_font_manager.h"
+#include "support/krf_form_fixture.h"
+
+namespace simpletest {
+
+using krftest::Bytes;
+
+// Artwork ids; every image is one plain colour (palette index = its row in
+// kArt). kMissing names no image at all.
+enum : uint16_t {
+  kButtonLeft = 300, kButtonMiddle, kButtonRight,
+  kPressedLeft, kPressedMiddle, kPressedRight,
+  kFocusedLeft, kFocusedMiddle, kFocusedRight,
+  kBoxOff = 310, kBoxOn, kBoxFocusedOff, kBoxFocusedOn,
+  kSlideFrame = 320, kSlideStrip,
+  kTrack = 330, kThumb, kFocusedTrack,
+  kPicture = 340, kWidePicture,
+  kDividerLeft = 350, kDividerMiddle, kDividerRight,
+  kFont = 400,
+  kMissing = 499,
+};
+struct Art {
+  uint16_t id, width, height;
+};
+inline constexpr Art kArt[] = {
+    {kButtonLeft, 8, 10},   {kButtonMiddle, 6, 10},   {kButtonRight, 8, 10},   {kPressedLeft, 8, 10},
+    {kPressedMiddle, 6, 10}, {kPressedRight, 8, 10},  {kFocusedLeft, 8, 10},   {kFocusedMiddle, 6, 10},
+    {kFocusedRight, 8, 10}, {kBoxOff, 12, 12},        {kBoxOn, 12, 12},        {kBoxFocusedOff, 12, 12},
+    {kBoxFocusedOn, 12, 12}, {kSlideFrame, 20, 10},   {kSlideStrip, 50, 10},   {kTrack, 100, 6},
+    {kThumb, 6, 12},        {kFocusedTrack, 100, 6},  {kPicture, 14, 12},      {kWidePicture, 30, 4},
+    {kDividerLeft, 6, 4},   {kDividerMiddle, 5, 4},   {kDividerRight, 7, 4},
+};
+inline constexpr uint16_t kArtSet = 2;
+inline constexpr uint16_t kGlyphSet = 3;
+// Every glyph is 4 by 6: a character advances 5, a space 4.
+inline constexpr int kGlyphWidth = 4, kLineHeight = 6, kAdvance = 5, kSpace = 4;
+inline constexpr char16_t kRepertoire[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,!?";
+inline constexpr uint16_t kGlyphColour = 0xFFFF;
+
+// Palette index i + 1 of the art: distinct, never black or the glyph white.
+inline uint16_t colourAt(size_t i) { return uint16_t(0x0841 * (i + 1) + 0x2000 * (i % 3)); }
+inline uint16_t colourOf(uint16_t id) {
+  for (size_t i = 0; i < std::size(kArt); ++i)
+    if (kArt[i].id == id) return colourAt(i);
+  return 0;
+}
+
+inline Bytes plainSet(const std::vector<krtest::BlobSpec>& blobs, const std::vector<uint16_t>& palette) {
+  return krtest::bst(kKRBlobFormat565, kKRBlobStoreNone, palette, uint8_t(palette.size()), blobs);
+}
+
+// A template placed at (x, y) with the given alignment and padding.
+inline KRFGadgetTemplate placed(uint16_t id, int16_t x, int16_t y, uint32_t alignment = 0, int16_t padding = 0) {
+  KRFGadgetTemplate t;
+  t.id = id;
+  t.x.position = x;
+  t.y.position = y;
+  t.alignment = alignment;
+  t.padding = padding;
+  return t;
+}
+
+class SimpleGadgetTest : public krftest::KRFFormFixture {
+ protected:
+  void SetUp() override {
+    krftest::KRFFormFixture::SetUp();
+    if (HasFatalFailure()) return;
+    std::vector<krtest::BlobSpec> art;
+    std::vector<uint16_t> palette{0};
+    for (size_t i = 0; i < std::size(kArt); ++i) {
+      krtest::BlobSpec b;
+      b.id = kArt[i].id;
+      b.width = kArt[i].width;
+      b.height = kArt[i].height;
+      b.pixels.assign(size_t(b.width) * b.height, uint8_t(i + 1));
+      b.pixelField = uint16_t(b.pixels.size());
+      art.push_back(std::move(b));
+      palette.push_back(colourAt(i));
+    }
+    source->put(kKRTypeBst, kArtSet, plainSet(art, palette));
+    std::vector<krtest::BlobSpec> glyphs;
+    for (int p = 0; kRepertoire[p]; ++p) {
+      krtest::BlobSpec b;
+      b.id = uint16_t(kFont + p);
+      b.width = kGlyphWidth;
+      b.height = kLineHeight;
+      b.pixels.assign(size_t(b.width) * b.height, 1);
+      b.pixelField = uint16_t(b.pixels.size());
+      glyphs.push_back(std::move(b));
+    }
+    source->put(kKRTypeBst, kGlyphSet, plainSet(glyphs, {0, kGlyphColour}));
+    ASSERT_EQ(app->graphics()->loadBlobSet(kArtSet), 0);
+    ASSERT_EQ(app->graphics()->loadBlobSet(kGlyphSet), 0);
+    fonts = std::make_unique<CKRFFontManager>(app.get());
+    ASSERT_EQ(fonts->init(kRepertoire), 0);
+    app->setFontManager(fonts.get());
+    root = std::make_unique<CKRFGadgetHandler>(form.get());
+    root->setSize(krftest::kScreenWidth, krftest::kScreenHeight);
+    clearScreen();
+  }
+  void TearDown() override {
+    root.reset();
+    if (app) {
+      app->setFontManager(nullptr);
+      app->graphics()->releaseBlobSet(kGlyphSet);
+      app->graphics()->releaseBlobSet(kArtSet);
+    }
+    fonts.reset();
+    krftest::KRFFormFixture::TearDown();
+  }
+
+  // Adds a new gadget of class T to the root; null when adding failed.
+  template <class T>
+  T* add(const KRFGadgetTemplate& t, CKRFGadgetHandler* handler = nullptr) {
+    T* g = new T();
+    if ((handler ? handler : root.get())->addGadget(&t, g) < 0) return nullptr;
+    return g;
+  }
+
+  void clearScreen() {
+    app->graphics()->fillRect(0, 0, krftest::kScreenWidth, krftest::kScreenHeight, 0);
+    app->graphics()->flip();
+    app->graphics()->clearUpdateRegion();
+  }
+  // The gadget drawn as its handler draws it, everything dirty.
+  void drawAll(CKRFGadget* g, int alpha = 255) {
+    app->graphics()->invalidateAll();
+    g->redraw(alpha);
+    app->graphics()->flip();
+    app->graphics()->clearUpdateRegion();
+  }
+  // The gadget drawn with nothing dirty.
+  void drawClean(CKRFGadget* g, int alpha = 255) {
+    app->graphics()->clearUpdateRegion();
+    g->redraw(alpha);
+    app->graphics()->flip();
+  }
+  // The colour an image gets drawn at this alpha over black.
+  uint16_t blended(uint16_t image, int alpha) {
+    clearScreen();
+    app->graphics()->drawImage(image, 0, 0, 0, alpha);
+    app->graphics()->flip();
+    uint16_t c = pixel(0, 0);
+    clearScreen();
+    return c;
+  }
+  // How many pixels of the rectangle have the colour.
+  int count(const KRRect& r, uint16_t colour) const {
+    int n = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x; x < r.x + r.width; ++x)
+        if (x >= 0 && y >= 0 && x < krftest::kScreenWidth && y < krftest::kScreenHeight && pixel(x, y) == colour) ++n;
+    return n;
+  }
+  // One frame step of the given ticks: the metrics, then the gadgets.
+  void frame(uint32_t ticks) {
+    headless->advanceMs(uint64_t(ticks) * 10);
+    app->metrics()->step();
+    root->update();
+  }
+  std::vector<uint32_t> eventTypes() const {
+    std::vector<uint32_t> v;
+    for (const KRFGadgetEvent& e : form->controls) v.push_back(e.type);
+    return v;
+  }
+
+  std::unique_ptr<CKRFFontManager> fonts;
+  std::unique_ptr<CKRFGadgetHandler> root;
+};
+
+}  // namespace simpletest
