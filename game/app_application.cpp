@@ -1,5 +1,6 @@
 #include "game/app_application.h"
 
+#include <cstdio>
 #include <new>
 
 #include "host/bytes.h"
@@ -73,10 +74,11 @@ void CAppApplication::drawFrame() {
   KRFlipScreen();
 }
 
+// Every failure the framework reports becomes one line on standard error,
+// written with one call so that lines of other threads do not cut into it.
 void CAppApplication::reportError(const char* sourceFile, int line, KRStatus status) {
-  (void)sourceFile;
-  (void)line;
-  (void)status;
+  std::fprintf(stderr, "vantelo: %s:%d: failed with status %d\n", sourceFile && *sourceFile ? sourceFile : "?", line,
+               int(status));
 }
 
 int AppFillStartupConfig(KRStartupRecord* record) {
