@@ -217,7 +217,6 @@ void SdlBackend::waitUntil(Clock::time_point deadline) {
   auto until = std::min(deadline, Clock::now() + std::chrono::milliseconds(videoOk_ ? 100 : 1000));
   std::unique_lock<std::mutex> lock(wakeMutex_);
   wakeSignal_.wait_until(lock, until, [this] { return woken_; });
-  woken_ = false;
 }
 
 void SdlBackend::translate(const SDL_Event& e) {
@@ -317,6 +316,12 @@ void SdlBackend::translate(const SDL_Event& e) {
 
 bool SdlBackend::getMessage(Message& out) {
   for (;;) {
+    // A wake-up from here on ends the wait below at once; one before has
+    // left its message (or its stop request) to be seen first.
+    {
+      std::lock_guard<std::mutex> lock(wakeMutex_);
+      woken_ = false;
+    }
     if (popPosted(out)) return true;
     if (quitPosted_) {
       quitPosted_ = false;
@@ -326,10 +331,6 @@ bool SdlBackend::getMessage(Message& out) {
     if (videoOk_ && SDL_PollEvent(&e)) {
       translate(e);
       continue;
-    }
-    {
-      std::lock_guard<std::mutex> lock(wakeMutex_);
-      woken_ = false;
     }
     // Nothing queued: a due timer, else wait for input until the next one.
     auto now = Clock::now();
