@@ -1,5 +1,6 @@
 #include "game/app_application.h"
 
+#include <cstdio>
 #include <new>
 
 #include "game/app_demo_form.h"
@@ -113,10 +114,11 @@ KRStatus CAppApplication::stop() {
   return st;
 }
 
+// Every failure the framework reports becomes one line on standard error,
+// written with one call so that lines of other threads do not cut into it.
 void CAppApplication::reportError(const char* sourceFile, int line, KRStatus status) {
-  (void)sourceFile;
-  (void)line;
-  (void)status;
+  std::fprintf(stderr, "vantelo: %s:%d: failed with status %d\n", sourceFile && *sourceFile ? sourceFile : "?", line,
+               int(status));
 }
 
 int AppFillStartupConfig(KRStartupRecord* record) {

@@ -1,20 +1,30 @@
 #include "host/host.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "host/headless/headless_backend.h"
 
 #ifndef VANTELO_DEFAULT_INSTALL_DIR
 #define VANTELO_DEFAULT_INSTALL_DIR "data"
+#endif
+// Where an installed program's data set lies, from the program's folder.
+#ifndef VANTELO_INSTALLED_DATA_DIR
+#define VANTELO_INSTALLED_DATA_DIR "../share/vantelo/data"
 #endif
 
 namespace host {
@@ -54,8 +64,9 @@ std::optional<std::string> iniValue(const std::string& name) {
   return folderSettingFromIni(text, name);
 }
 
-// The data folder beside the program when there is one, else the one the
-// build made.
+// The data folder beside the program when there is one, else the installed
+// one (share/vantelo/data beside the program's bin folder), else the one
+// the build made.
 std::string defaultInstallDir() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -64,9 +75,12 @@ std::string defaultInstallDir() {
     std::string exe(buf);
     size_t slash = exe.rfind('/');
     if (slash != std::string::npos) {
-      std::string beside = exe.substr(0, slash) + "/data";
-      struct stat st;
-      if (stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return beside;
+      const std::string folder = exe.substr(0, slash);
+      for (const std::string& candidate : {folder + "/data", folder + "/" + VANTELO_INSTALLED_DATA_DIR}) {
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+          return std::filesystem::path(candidate).lexically_normal().string();
+      }
     }
   }
   return VANTELO_DEFAULT_INSTALL_DIR;
@@ -95,6 +109,8 @@ intptr_t Backend::sendMessage(KRWindow window, uint32_t message, uint32_t wParam
 }
 
 bool Backend::popPosted(Message& out) {
+  // A stop signal closes the main window, as its close button does.
+  if (window_ && takeStopRequest()) posted_.push_back({window_, wm::CLOSE, 0, 0});
   if (posted_.empty()) return false;
   out = posted_.front();
   posted_.pop_front();
@@ -117,6 +133,108 @@ std::optional<std::string> folderSettingFromIni(std::string_view text, std::stri
     return std::string(value);
   }
   return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Stop signals
+
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::atomic<int> gStopSignalCount{0};
+std::atomic<bool> gStopTaken{false};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
+int gStopPipeWrite = -1;  // set before the handlers are installed
+
+std::mutex gStopWakerMutex;
+void (*gStopWaker)(void*) = nullptr;
+void* gStopWakerUser = nullptr;
+
+extern "C" void onStopSignal(int sig) {
+  const int savedErrno = errno;
+  if (gStopSignalCount.fetch_add(1) > 0) {
+    // The second signal: end now, as if nothing had caught it.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
+  } else if (gStopPipeWrite >= 0) {
+    const char byte = 's';
+    ssize_t ignored = write(gStopPipeWrite, &byte, 1);
+    (void)ignored;
+  }
+  errno = savedErrno;
+}
+
+// Owns the pipe and the thread that reads it; at exit the handlers go back
+// to the default and the thread is told to end.
+class StopWatcher {
+ public:
+  StopWatcher() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);  // the handler never blocks
+    readFd_ = fds[0];
+    gStopPipeWrite = fds[1];
+    thread_ = std::thread([fd = readFd_] { watch(fd); });
+  }
+  ~StopWatcher() {
+    for (int sig : kStopSignals) std::signal(sig, SIG_DFL);
+    if (thread_.joinable()) {
+      const char quit = 'q';
+      while (write(gStopPipeWrite, &quit, 1) < 0 && errno == EINTR) {
+      }
+      thread_.join();
+    }
+    if (gStopPipeWrite >= 0) ::close(gStopPipeWrite);
+    if (readFd_ >= 0) ::close(readFd_);
+    gStopPipeWrite = readFd_ = -1;
+  }
+  StopWatcher(const StopWatcher&) = delete;
+  StopWatcher& operator=(const StopWatcher&) = delete;
+
+ private:
+  static void watch(int fd) {
+    // The signals go to the other threads; this one only reads the pipe.
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kStopSignals) sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    for (;;) {
+      char byte = 0;
+      ssize_t n = read(fd, &byte, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || byte == 'q') return;
+      std::lock_guard<std::mutex> lock(gStopWakerMutex);
+      if (gStopWaker) gStopWaker(gStopWakerUser);
+    }
+  }
+
+  int readFd_ = -1;
+  std::thread thread_;
+};
+
+}  // namespace
+
+void installStopSignals() {
+  static StopWatcher watcher;
+  gStopSignalCount = 0;
+  gStopTaken = false;
+  struct sigaction sa {};
+  sa.sa_handler = &onStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : kStopSignals) sigaction(sig, &sa, nullptr);
+}
+
+bool takeStopRequest() { return gStopSignalCount.load() > 0 && !gStopTaken.exchange(true); }
+
+void setStopWaker(void (*waker)(void*), void* user) {
+  std::lock_guard<std::mutex> lock(gStopWakerMutex);
+  gStopWaker = waker;
+  gStopWakerUser = user;
 }
 
 std::optional<std::string> registryValue(const std::string& name) {

@@ -109,6 +109,19 @@ void setBackend(std::unique_ptr<Backend> b);
 
 std::unique_ptr<Backend> makeSdlBackend();
 
+// Stop signals. After installStopSignals the first SIGINT, SIGTERM or SIGHUP
+// asks for the orderly stop: the back end's message queue hands the main
+// window a WM_CLOSE, as the window's close button does, and a back end
+// waiting for events is woken. A second one ends the process at once with
+// the signal's default action. The handler only counts and writes a pipe;
+// a watcher thread turns the pipe into the wake-up.
+void installStopSignals();
+// True once after the first stop signal (installStopSignals starts over).
+bool takeStopRequest();
+// The wake-up a back end wants when a stop signal arrives; it runs on the
+// watcher thread. Null clears it.
+void setStopWaker(void (*waker)(void* user), void* user);
+
 // Folder settings, read only: VANTELO_<name> from the environment, else
 // `name=value` in $XDG_CONFIG_HOME/vantelo/folders.ini. "InstallDir" and
 // "SaveDir" have defaults (the data folder built with the program, and
@@ -119,6 +132,10 @@ std::optional<std::string> registryValue(const std::string& name);
 // '[' and lines without '=' passed over); none when absent or when the value
 // holds a NUL.
 std::optional<std::string> folderSettingFromIni(std::string_view text, std::string_view name);
+
+// The font file fontconfig has for a family (bold or regular, upright), or
+// an empty text when it has none of that family.
+std::string findFontFile(const std::string& family, bool bold = false);
 
 // The Windows language id for a POSIX locale name such as "fr_FR.UTF-8";
 // English (United States) for names it does not know.

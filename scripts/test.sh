@@ -4,16 +4,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=$(nproc)
+jobs=${VANTELO_JOBS:-$(nproc)}  # VANTELO_JOBS caps the parallel jobs
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 echo "== normal build"
-cmake -G Ninja -S . -B build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -G Ninja -S . -B build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVANTELO_BENCH=ON
 cmake --build build/normal -j "$jobs"
 ctest --test-dir build/normal -j "$jobs" --output-on-failure
 
 echo "== sanitizer build"
-cmake -G Ninja -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVANTELO_SANITIZE=ON -DVANTELO_BENCH=OFF
+cmake -G Ninja -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVANTELO_SANITIZE=ON -DBUILD_TESTING=ON \
+  -DVANTELO_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure

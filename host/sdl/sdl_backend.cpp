@@ -2,14 +2,25 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace host {
 
 namespace {
 
-constexpr int kDefaultWidth = 480;
-constexpr int kDefaultHeight = 640;
+// The device screen: the size of the game's large upright screen mode. The
+// window shows it enlarged to whatever size the window has.
+constexpr int kDeviceWidth = 480;
+constexpr int kDeviceHeight = 640;
+
+// Video drivers whose event wait sleeps in the system until input comes.
+bool driverWaitsForEvents(const char* driver) {
+  if (!driver) return false;
+  for (const char* d : {"x11", "wayland", "windows", "cocoa"})
+    if (std::strcmp(driver, d) == 0) return true;
+  return false;
+}
 
 // SDL key codes to the handheld's virtual-key codes; 0 for keys it lacks.
 uint16_t virtualKey(SDL_Keycode k) {
@@ -61,10 +72,15 @@ SdlBackend::SdlBackend() : start_(Clock::now()) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   videoOk_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (!videoOk_) std::fprintf(stderr, "vantelo: video unavailable: %s\n", SDL_GetError());
-  if (videoOk_) wakeEvent_ = SDL_RegisterEvents(1);
+  if (videoOk_) {
+    wakeEvent_ = SDL_RegisterEvents(1);
+    driverWaits_ = driverWaitsForEvents(SDL_GetCurrentVideoDriver());
+  }
+  setStopWaker([](void* self) { static_cast<SdlBackend*>(self)->wake(); }, this);
 }
 
 SdlBackend::~SdlBackend() {
+  setStopWaker(nullptr, nullptr);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
@@ -83,8 +99,15 @@ KRWindow SdlBackend::createWindow(const std::u16string& className, const std::u1
   if (!videoOk_ || sdlWindow_) return 0;
   // On a desktop the full title (the window-class name) is the caption.
   std::string caption = toUtf8(className);
-  sdlWindow_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kDefaultWidth,
-                                kDefaultHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  // The window opens at the device screen times the largest whole factor
+  // that fits the desktop's usable area.
+  int width = kDeviceWidth, height = kDeviceHeight;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    openingSize(kDeviceWidth, kDeviceHeight, usable.w, usable.h, 0, 0, width, height);
+  }
+  sdlWindow_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!sdlWindow_) {
     std::fprintf(stderr, "vantelo: no window: %s\n", SDL_GetError());
     return 0;
@@ -134,10 +157,23 @@ void SdlBackend::bringToFront(KRWindow window) {
   if (window == window_ && sdlWindow_) SDL_RaiseWindow(sdlWindow_);
 }
 
+// The device screen keeps its size whatever the window's is; the window
+// shows it scaled.
 void SdlBackend::clientSize(int& width, int& height) const {
-  width = kDefaultWidth;
-  height = kDefaultHeight;
-  if (sdlWindow_) SDL_GetWindowSize(sdlWindow_, &width, &height);
+  width = kDeviceWidth;
+  height = kDeviceHeight;
+}
+
+WindowView SdlBackend::windowView() const {
+  int w = 0, h = 0;
+  if (sdlWindow_) SDL_GetWindowSize(sdlWindow_, &w, &h);
+  return fitView(kDeviceWidth, kDeviceHeight, w, h);
+}
+
+WindowView SdlBackend::outputView() const {
+  int w = 0, h = 0;
+  if (renderer_ && SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
+  return fitView(kDeviceWidth, kDeviceHeight, w, h);
 }
 
 void SdlBackend::screenSize(int& width, int& height) const {
@@ -152,10 +188,35 @@ void SdlBackend::screenSize(int& width, int& height) const {
 }
 
 void SdlBackend::wake() {
+  {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    woken_ = true;
+  }
+  wakeSignal_.notify_one();
   if (!wakeEvent_ || wakeEvent_ == uint32_t(-1)) return;
   SDL_Event e{};
   e.type = wakeEvent_;
   SDL_PushEvent(&e);
+}
+
+void SdlBackend::waitUntil(Clock::time_point deadline) {
+  const bool forever = deadline == Clock::time_point::max();
+  if (videoOk_ && driverWaits_) {
+    int waitMs = -1;
+    if (!forever) {
+      auto d = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+      waitMs = int(std::max<int64_t>(1, (d + 999) / 1000));
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, waitMs)) translate(e);
+    return;
+  }
+  // SDL would poll this driver every millisecond: sleep to the deadline, or
+  // a tenth of a second at most, so that what the driver queues by itself
+  // is still seen.
+  auto until = std::min(deadline, Clock::now() + std::chrono::milliseconds(videoOk_ ? 100 : 1000));
+  std::unique_lock<std::mutex> lock(wakeMutex_);
+  wakeSignal_.wait_until(lock, until, [this] { return woken_; });
 }
 
 void SdlBackend::translate(const SDL_Event& e) {
@@ -166,7 +227,8 @@ void SdlBackend::translate(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          post(wm::SIZE, 0, wm::makeLParam(e.window.data1, e.window.data2));
+          // The device screen keeps its size; only the view changes.
+          showPicture();
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           focused_ = true;
@@ -223,18 +285,28 @@ void SdlBackend::translate(const SDL_Event& e) {
       uint32_t bit = e.button.button == SDL_BUTTON_LEFT ? wm::MK_LBUTTON
                      : e.button.button == SDL_BUTTON_RIGHT ? wm::MK_RBUTTON
                                                            : 0;
-      if (e.type == SDL_MOUSEBUTTONDOWN) mouseButtons_ |= bit; else mouseButtons_ &= ~bit;
+      int x, y;
+      const bool inside = windowView().toDevice(e.button.x, e.button.y, x, y);
+      // A press on the black around the picture touches no screen; a
+      // release anywhere ends what a press began.
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        if (!inside) break;
+        mouseButtons_ |= bit;
+      } else {
+        if (!(mouseButtons_ & bit)) break;
+        mouseButtons_ &= ~bit;
+      }
       if (e.button.button == SDL_BUTTON_LEFT) {
-        post(e.type == SDL_MOUSEBUTTONDOWN ? wm::LBUTTONDOWN : wm::LBUTTONUP, mouseButtons_,
-             wm::makeLParam(e.button.x, e.button.y));
+        post(e.type == SDL_MOUSEBUTTONDOWN ? wm::LBUTTONDOWN : wm::LBUTTONUP, mouseButtons_, wm::makeLParam(x, y));
       }
       break;
     }
     case SDL_MOUSEMOTION: {
-      uint32_t state = 0;
-      if (e.motion.state & SDL_BUTTON_LMASK) state |= wm::MK_LBUTTON;
-      if (e.motion.state & SDL_BUTTON_RMASK) state |= wm::MK_RBUTTON;
-      post(wm::MOUSEMOVE, state, wm::makeLParam(e.motion.x, e.motion.y));
+      uint32_t state = mouseButtons_;
+      int x, y;
+      const bool inside = windowView().toDevice(e.motion.x, e.motion.y, x, y);
+      if (!inside && !state) break;  // outside the screen with nothing held
+      post(wm::MOUSEMOVE, state, wm::makeLParam(x, y));
       break;
     }
     default:
@@ -244,6 +316,12 @@ void SdlBackend::translate(const SDL_Event& e) {
 
 bool SdlBackend::getMessage(Message& out) {
   for (;;) {
+    // A wake-up from here on ends the wait below at once; one before has
+    // left its message (or its stop request) to be seen first.
+    {
+      std::lock_guard<std::mutex> lock(wakeMutex_);
+      woken_ = false;
+    }
     if (popPosted(out)) return true;
     if (quitPosted_) {
       quitPosted_ = false;
@@ -271,20 +349,11 @@ bool SdlBackend::getMessage(Message& out) {
       out = {window_, wm::TIMER, nextId, 0};
       return true;
     }
-    if (!videoOk_) {
-      if (next == Clock::time_point::max()) {
-        quitCode_ = -1;
-        return false;
-      }
-      std::this_thread::sleep_until(next);
-      continue;
+    if (!videoOk_ && next == Clock::time_point::max() && posted_.empty()) {
+      quitCode_ = -1;
+      return false;
     }
-    int waitMs = -1;
-    if (next != Clock::time_point::max()) {
-      auto d = std::chrono::duration_cast<std::chrono::microseconds>(next - now).count();
-      waitMs = int(std::max<int64_t>(1, (d + 999) / 1000));
-    }
-    if (SDL_WaitEventTimeout(&e, waitMs)) translate(e);
+    waitUntil(next);
   }
 }
 
@@ -316,8 +385,19 @@ void SdlBackend::present(const uint16_t* pixels, int width, int height, int pitc
     SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
     SDL_UpdateTexture(texture_, &r, pixels + size_t(y0) * pitchPixels + x0, pitchPixels * 2);
   }
+  showPicture();
+}
+
+void SdlBackend::showPicture() {
+  if (!renderer_ || !texture_) return;
+  const WindowView v = outputView();
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  if (!v.empty()) {
+    SDL_SetTextureScaleMode(texture_, v.factor ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_Rect to{v.x, v.y, v.width, v.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+  }
   SDL_RenderPresent(renderer_);
 }
 

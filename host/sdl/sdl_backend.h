@@ -1,13 +1,17 @@
-// The real back end: one SDL2 window whose client area is the device screen.
+// The real back end: one SDL2 window that shows the device screen, enlarged
+// to fill it (sdl_view.h).
 #pragma once
 
 #include <SDL.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "host/host.h"
+#include "host/sdl/sdl_view.h"
 
 namespace host {
 
@@ -51,6 +55,15 @@ class SdlBackend : public Backend {
   };
   void translate(const SDL_Event& e);
   void post(uint32_t message, uint32_t wParam, uint32_t lParam) { posted_.push_back({window_, message, wParam, lParam}); }
+  // The view of the device screen in the window as it is now, in window
+  // coordinates (for the pointer) or in the renderer's pixels (for drawing).
+  WindowView windowView() const;
+  WindowView outputView() const;
+  // Draws the device screen's texture into the window and shows it.
+  void showPicture();
+  // Waits until the deadline (or for good when it is max) or until an event
+  // or a wake-up comes.
+  void waitUntil(Clock::time_point deadline);
 
   bool videoOk_ = false;
   Clock::time_point start_;
@@ -64,6 +77,13 @@ class SdlBackend : public Backend {
   uint32_t mouseButtons_ = 0;
   std::map<uint32_t, Timer> timers_;
   uint32_t wakeEvent_ = 0;
+  // Whether the video driver's event wait sleeps until an event comes; SDL
+  // polls every millisecond for the others, so the back end then sleeps to
+  // the next deadline itself.
+  bool driverWaits_ = false;
+  std::mutex wakeMutex_;
+  std::condition_variable wakeSignal_;
+  bool woken_ = false;
 };
 
 }  // namespace host

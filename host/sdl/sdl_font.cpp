@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -30,8 +31,7 @@ FT_Library freetype() {
   return library;
 }
 
-// The file and face index fontconfig gives for the request; false when none.
-bool matchFont(const FontRequest& request, std::string& file, int& index) {
+bool fontconfigReady() {
   static std::once_flag once;
   static bool ready = false;
   std::call_once(once, [] {
@@ -40,34 +40,44 @@ bool matchFont(const FontRequest& request, std::string& file, int& index) {
     // destroyed by then).
     if (ready) std::atexit(FcFini);
   });
-  if (!ready) return false;
+  return ready;
+}
+
+// Fontconfig's best match for the families, in order, at that weight and
+// slant; null when none. The caller destroys the pattern.
+FcPattern* bestMatch(std::initializer_list<const char*> families, bool bold, bool italic) {
+  if (!fontconfigReady()) return nullptr;
   FcConfig* config = nullptr;  // the current configuration
   FcPattern* pattern = FcPatternCreate();
-  std::string family = toUtf8(request.face.empty() ? std::u16string(u"Tahoma") : request.face);
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  // A sans-serif face stands in when the family itself is missing.
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  for (const char* family : families)
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(config, pattern, &result);
-  bool ok = false;
-  if (match) {
-    FcChar8* path = nullptr;
-    int i = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-      file = reinterpret_cast<const char*>(path);
-      if (FcPatternGetInteger(match, FC_INDEX, 0, &i) != FcResultMatch) i = 0;
-      index = i;
-      ok = true;
-    }
-    FcPatternDestroy(match);
-  }
   FcPatternDestroy(pattern);
+  return match;
+}
+
+// The file and face index of a match; false when it names no file.
+bool matchFile(FcPattern* match, std::string& file, int& index) {
+  FcChar8* path = nullptr;
+  if (!match || FcPatternGetString(match, FC_FILE, 0, &path) != FcResultMatch || !path) return false;
+  file = reinterpret_cast<const char*>(path);
+  if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  return true;
+}
+
+// The file and face index fontconfig gives for the request; false when none.
+bool matchFont(const FontRequest& request, std::string& file, int& index) {
+  std::string family = toUtf8(request.face.empty() ? std::u16string(u"Tahoma") : request.face);
+  // A sans-serif face stands in when the family itself is missing.
+  FcPattern* match = bestMatch({family.c_str(), "DejaVu Sans", "sans-serif"}, request.bold, request.italic);
+  bool ok = matchFile(match, file, index);
+  if (match) FcPatternDestroy(match);
   return ok;
 }
 
@@ -184,6 +194,20 @@ class FreeTypeFont : public Font {
 };
 
 }  // namespace
+
+std::string findFontFile(const std::string& family, bool bold) {
+  FcPattern* match = bestMatch({family.c_str()}, bold, false);
+  std::string file;
+  int index = 0;
+  FcChar8* found = nullptr;
+  // Only that family will do: fontconfig answers with a substitute otherwise.
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found &&
+      FcStrCmpIgnoreCase(found, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) {
+    matchFile(match, file, index);
+  }
+  if (match) FcPatternDestroy(match);
+  return file;
+}
 
 std::unique_ptr<Font> SdlBackend::openFont(const FontRequest& request) {
   FT_Library library = freetype();

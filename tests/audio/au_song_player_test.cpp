@@ -782,7 +782,7 @@ class ModuleTest : public ::testing::Test {
 
 TEST_F(ModuleTest, ShortEffectModulesPlayBounded) {
   auto list = files("");
-  if (list.empty()) GTEST_SKIP() << "no outside modules";
+  if (list.empty()) GTEST_SKIP() << "outside test data missing: the modules of " << VANTELO_TESTDATA_DIR;
   int loaded = 0, heard = 0;
   for (const std::string& f : list) {
     Played p = play(f, 3.0);
@@ -801,7 +801,7 @@ TEST_F(ModuleTest, PatternJumpAndLoopModulesComeBackToTheStart) {
   // These tests are a few rows long and end by going back to the start
   // (through the end of their order lists or a jump).
   auto list = files("");
-  if (list.empty()) GTEST_SKIP() << "no outside modules";
+  if (list.empty()) GTEST_SKIP() << "outside test data missing: the modules of " << VANTELO_TESTDATA_DIR;
   for (const std::string& f : list) {
     std::string name = std::filesystem::path(f).filename().string();
     if (name.rfind("pattern_jump", 0) != 0 && name.rfind("set_position", 0) != 0) continue;

@@ -1,5 +1,6 @@
 #include "audio/au_song.h"
 #include "audio/au_song_player.h"
+#include "support/testdata.h"
 
 #include <gtest/gtest.h>
 
@@ -861,6 +862,7 @@ TEST(AuSongTest, CreatePlayerMakesAPlayerOfTheSongsFormat) {
 // Every module of the outside test data loads or is refused, and a loaded
 // index stays inside its image.
 TEST(AuSongTestData, EveryModuleLoadsOrIsRefused) {
+  SKIP_WITHOUT_TESTDATA("modules");
   namespace fs = std::filesystem;
   const fs::path root = fs::path(VANTELO_TESTDATA_DIR) / "modules";
   ASSERT_TRUE(fs::is_directory(root)) << root;
@@ -888,6 +890,7 @@ TEST(AuSongTestData, EveryModuleLoadsOrIsRefused) {
 }
 
 TEST(AuSongTestData, WholeSongsGiveTheirCounts) {
+  SKIP_WITHOUT_TESTDATA("modules");
   struct Case {
     const char* file;
     const char* title;
@@ -927,6 +930,7 @@ TEST(AuSongTestData, WholeSongsGiveTheirCounts) {
 
 // Truncations and damaged header bytes of real songs fail cleanly.
 TEST(AuSongTestData, TruncatedRealSongsFailCleanly) {
+  SKIP_WITHOUT_TESTDATA("modules");
   for (const char* file : {"m/mm2flash.s3m", "m/another life.it", "m/Fight2.it"}) {
     const std::string path = std::string(VANTELO_TESTDATA_DIR) + "/modules/" + file;
     std::ifstream in(path, std::ios::binary);

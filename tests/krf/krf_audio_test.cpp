@@ -24,6 +24,7 @@
 #include "platform/storage/kr_preferences.h"
 #include "platform/sound/kr_sound.h"
 #include "platform/shell/kr_startup.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -364,9 +365,7 @@ class MusicTest : public AudioManagerTest {
  protected:
   void SetUp() override {
     AudioManagerTest::SetUp();
-    root_ = std::filesystem::temp_directory_path() /
-            ("vantelo-music-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = makeTempFolder("vantelo-music");
     std::filesystem::create_directories(root_ / "music");
     std::filesystem::create_directories(root_ / "install");
     const char* old = std::getenv("VANTELO_InstallDir");
@@ -406,7 +405,7 @@ class MusicTest : public AudioManagerTest {
 
 TEST_F(MusicTest, SongsAreFoundInTheMusicFolderThenInTheInstallFolder) {
   if (!place("stereo.s3m", "music", "a.s3m") || !place("stereo.it", "install", "b.it"))
-    GTEST_SKIP() << "no outside modules";
+    GTEST_SKIP() << "outside test data missing: the modules of " << VANTELO_TESTDATA_DIR;
   EXPECT_EQ(manager_->loadS3M("a.s3m"), 0);
   ASSERT_NE(manager_->song(), nullptr);
   EXPECT_NE(manager_->songPlayer(), nullptr);
@@ -421,7 +420,7 @@ TEST_F(MusicTest, SongsAreFoundInTheMusicFolderThenInTheInstallFolder) {
 }
 
 TEST_F(MusicTest, MissingOrForeignFilesAndFolderPartsGiveMinusOne) {
-  if (!place("stereo.s3m", "music", "a.s3m")) GTEST_SKIP() << "no outside modules";
+  if (!place("stereo.s3m", "music", "a.s3m")) GTEST_SKIP() << "outside test data missing: the modules of " << VANTELO_TESTDATA_DIR;
   EXPECT_EQ(manager_->loadS3M("missing.s3m"), kKRErrGeneral);
   EXPECT_EQ(manager_->loadIT("../music/a.s3m"), kKRErrGeneral);
   EXPECT_EQ(manager_->loadS3M((root_ / "music" / "a.s3m").c_str()), kKRErrGeneral);
@@ -432,7 +431,7 @@ TEST_F(MusicTest, MissingOrForeignFilesAndFolderPartsGiveMinusOne) {
 }
 
 TEST_F(MusicTest, StartedSongPlaysAboveTheSampleVoicesAtTheMusicVolume) {
-  if (!place("stereo.s3m", "music", "a.s3m")) GTEST_SKIP() << "no outside modules";
+  if (!place("stereo.s3m", "music", "a.s3m")) GTEST_SKIP() << "outside test data missing: the modules of " << VANTELO_TESTDATA_DIR;
   ASSERT_EQ(manager_->loadS3M("a.s3m"), 0);
   AuSongPlayer* player = manager_->songPlayer();
   ASSERT_NE(player, nullptr);
@@ -461,7 +460,7 @@ TEST_F(MusicTest, StartedSongPlaysAboveTheSampleVoicesAtTheMusicVolume) {
 }
 
 TEST_F(MusicTest, StartAndChangeSongPickThePosition) {
-  if (!place("m/inside_out.s3m", "music", "a.s3m")) GTEST_SKIP() << "no outside modules";
+  if (!place("m/inside_out.s3m", "music", "a.s3m")) GTEST_SKIP() << "outside test data missing: the modules of " << VANTELO_TESTDATA_DIR;
   ASSERT_EQ(manager_->loadS3M("a.s3m"), 0);
   ASSERT_GT(manager_->song()->orderCount(), 2);
   ASSERT_EQ(manager_->startSong(2), 0);
@@ -481,7 +480,7 @@ TEST_F(MusicTest, StartAndChangeSongPickThePosition) {
 }
 
 TEST_F(MusicTest, CloseTakesTheSongAwayFirst) {
-  if (!place("stereo.it", "music", "b.it")) GTEST_SKIP() << "no outside modules";
+  if (!place("stereo.it", "music", "b.it")) GTEST_SKIP() << "outside test data missing: the modules of " << VANTELO_TESTDATA_DIR;
   ASSERT_EQ(manager_->loadIT("b.it"), 0);
   ASSERT_EQ(manager_->startSong(0), 0);
   pump(4410);
@@ -492,7 +491,7 @@ TEST_F(MusicTest, CloseTakesTheSongAwayFirst) {
 }
 
 TEST_F(MusicTest, SoundLayerMusicGlueSwitchesSongs) {
-  if (!place("stereo.s3m", "install", "a.s3m")) GTEST_SKIP() << "no outside modules";
+  if (!place("stereo.s3m", "install", "a.s3m")) GTEST_SKIP() << "outside test data missing: the modules of " << VANTELO_TESTDATA_DIR;
   EXPECT_EQ(KRSwitchSong(nullptr), 0);  // neither player nor song
   AuScreamTrackerSong song;
   EXPECT_EQ(KRLoadS3MSong(&song, "nothere.s3m"), kKRErrGeneral);

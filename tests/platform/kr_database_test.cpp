@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "kr_db_test_folders.h"
+#include "support/testdata.h"
 
 using kr_test::inodeOf;
 using kr_test::readBytes;
@@ -662,10 +663,11 @@ TEST(KRDatabaseDamage, LastEntryRunsToTheEndOfTheFile) {
 // --- Files from outside ---
 
 namespace {
-std::string palm(const char* name) { return std::string(VANTELO_TESTDATA_DIR) + "/palm/" + name; }
+std::string palm(const char* name) { return testDataPath(std::string("palm/") + name); }
 }  // namespace
 
 TEST(KRDatabaseOutside, HelloResourceDatabase) {
+  SKIP_WITHOUT_TESTDATA("palm/hello-v1.prc");
   for (bool lazy : {false, true}) {
     CKRResourceDatabaseWin32 db;
     ASSERT_EQ(db.openPath(palm("hello-v1.prc"), lazy), 0);
@@ -698,6 +700,7 @@ TEST(KRDatabaseOutside, HelloResourceDatabase) {
 }
 
 TEST(KRDatabaseOutside, RecordDatabasesReadEachRecordAtItsOwnOffset) {
+  SKIP_WITHOUT_TESTDATA("palm");
   // Both files keep an application-info block between the gap and the first
   // record, so the records do not follow the gap.
   struct File {

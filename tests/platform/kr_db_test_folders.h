@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace kr_test {
 
 inline std::vector<uint8_t> readBytes(const std::string& path) {
@@ -35,8 +37,7 @@ inline uint64_t inodeOf(const std::string& path) {
 class TestFolders {
  public:
   TestFolders() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vantelo-db-XXXXXX").string();
-    root_ = ::mkdtemp(tmpl.data());
+    root_ = makeTempFolder("vantelo-db");
     std::filesystem::create_directories(root_ + "/config");
     std::filesystem::create_directories(root_ + "/cwd");
     ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);

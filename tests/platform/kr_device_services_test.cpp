@@ -7,6 +7,7 @@
 #include "host/headless/headless_backend.h"
 #include "platform/shell/kr_device.h"
 #include "platform/storage/kr_preferences.h"
+#include "support/temp_dir.h"
 
 TEST(KRDeviceServices, VersionsAndPlatforms) {
   EXPECT_TRUE(KRIsOSVersionAtLeast(4, 20));
@@ -27,8 +28,8 @@ TEST(KRDeviceServices, VersionsAndPlatforms) {
 }
 
 TEST(KRDeviceServices, Battery) {
-  char tmpl[] = "/tmp/vantelo-power-XXXXXX";
-  std::string root = ::mkdtemp(tmpl);
+  std::string root = makeTempFolder("vantelo-power");
+  ASSERT_FALSE(root.empty());
   KRSetPowerSupplyFolder(root);
   KRBatteryStatus s;
   KRGetBatteryStatus(s);

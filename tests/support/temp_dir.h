@@ -5,13 +5,20 @@
 #include <filesystem>
 #include <string>
 
+// A new folder prefix-XXXXXX under $TMPDIR (else /tmp), made by mkdtemp;
+// empty when it cannot be made.
+inline std::string makeTempFolder(const char* prefix) {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string tmpl = (base / (std::string(prefix) + "-XXXXXX")).string();
+  char* made = mkdtemp(tmpl.data());
+  return made ? std::string(made) : std::string();
+}
+
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vantelo-test-XXXXXX").string();
-    char* made = mkdtemp(tmpl.data());
-    path_ = made ? made : "";
-  }
+  TempDir() : path_(makeTempFolder("vantelo-test")) {}
   ~TempDir() {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);

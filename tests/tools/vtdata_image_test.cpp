@@ -18,6 +18,7 @@
 #include "tools/vtdata/vtdata_image.h"
 #include "tools/vtdata/vtdata_pdb_writer.h"
 #include "tools/vtdata_test_picture.h"
+#include "support/temp_dir.h"
 
 using vtdata::RgbaImage;
 
@@ -58,15 +59,6 @@ RgbaImage loadPln(const std::vector<uint8_t>& res, KRStatus* status = nullptr) {
   KRDeletePlaneBitmaps(&p);
   return img;
 }
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/vtdata_image_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 }  // namespace
 
@@ -275,10 +267,10 @@ TEST(ExportCommand, WritesImagesAndSpritesThroughTheLoaders) {
   vtdata::ResourceDatabaseWriter db(u"Images", KRFourCC("data"), KRFourCC("TEST"));
   ASSERT_EQ(db.add(kKRTypePln, 1000, pln), 0);
   ASSERT_EQ(db.add(kKRTypeBst, 20, bst), 0);
-  const std::string file = (tmp.path / "images.pdb").string();
+  const std::string file = (std::filesystem::path(tmp.path()) / "images.pdb").string();
   ASSERT_EQ(db.write(file), 0);
 
-  const std::string outPng = (tmp.path / "out.png").string(), dir = (tmp.path / "sprites").string();
+  const std::string outPng = (std::filesystem::path(tmp.path()) / "out.png").string(), dir = (std::filesystem::path(tmp.path()) / "sprites").string();
   std::string a0 = file, a1 = "qPLN", a2 = "1000", a3 = outPng;
   char* args[] = {a0.data(), a1.data(), a2.data(), a3.data()};
   ASSERT_EQ(vtdata::commandExport(4, args), 0);
@@ -295,7 +287,7 @@ TEST(ExportCommand, WritesImagesAndSpritesThroughTheLoaders) {
   }
 
   // The writers straight from PNG files give the same resources.
-  const std::string png = (tmp.path / "flat.png").string();
+  const std::string png = (std::filesystem::path(tmp.path()) / "flat.png").string();
   ASSERT_TRUE(vtdata::writePng(png, flat, error)) << error;
   std::vector<uint8_t> fromFile;
   ASSERT_TRUE(vtdata::writePlnFromPng(png, o, fromFile, error)) << error;
@@ -304,7 +296,7 @@ TEST(ExportCommand, WritesImagesAndSpritesThroughTheLoaders) {
                                        vtdata::BstOptions{kKRBlobFormat565, kKRBlobStoreLz}, fromFile, error))
       << error;
   EXPECT_EQ(fromFile, bst);
-  EXPECT_FALSE(vtdata::writePlnFromPng((tmp.path / "none.png").string(), o, fromFile, error));
+  EXPECT_FALSE(vtdata::writePlnFromPng((std::filesystem::path(tmp.path()) / "none.png").string(), o, fromFile, error));
 
   // Missing resources, a bad id, a file that is not a database.
   std::string bad = "1001";
@@ -313,7 +305,7 @@ TEST(ExportCommand, WritesImagesAndSpritesThroughTheLoaders) {
   std::string notNumber = "12x";
   char* args4[] = {a0.data(), a1.data(), notNumber.data(), a3.data()};
   EXPECT_EQ(vtdata::commandExport(4, args4), 2);
-  std::string missing = (tmp.path / "none.pdb").string();
+  std::string missing = (std::filesystem::path(tmp.path()) / "none.pdb").string();
   char* args5[] = {missing.data(), a1.data(), a2.data(), a3.data()};
   EXPECT_EQ(vtdata::commandExport(4, args5), 1);
 }

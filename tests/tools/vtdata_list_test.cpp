@@ -9,6 +9,8 @@
 
 #include "platform/storage/kr_database.h"
 #include "tools/vtdata/vtdata.h"
+#include "support/temp_dir.h"
+#include "support/testdata.h"
 #include "tools/vtdata/vtdata_pdb_writer.h"
 
 namespace {
@@ -34,20 +36,7 @@ ListRun list(const std::string& path) {
   return r;
 }
 
-std::string palm(const char* name) { return std::string(VANTELO_TESTDATA_DIR) + "/palm/" + name; }
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vantelo-list-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& n) const { return path_ + "/" + n; }
-
- private:
-  std::string path_;
-};
+std::string palm(const char* name) { return testDataPath(std::string("palm/") + name); }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -57,6 +46,7 @@ std::vector<uint8_t> readBytes(const std::string& path) {
 }  // namespace
 
 TEST(VtdataList, OutsideFilesListAsTheyAre) {
+  SKIP_WITHOUT_TESTDATA("palm");
   ListRun hello = list(palm("hello-v1.prc"));
   EXPECT_EQ(hello.status, 0) << hello.err;
   EXPECT_EQ(hello.out,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/host.h"
 #include "tools/vtdata/vtdata_image.h"
 
 namespace vtdata {
@@ -27,6 +28,11 @@ bool nextCodePoint(const std::string& s, size_t& i, uint32_t& cp) {
 }
 }  // namespace
 
+std::string defaultFontPath() {
+  std::string found = host::findFontFile("DejaVu Sans");
+  return found.empty() ? std::string(VANTELO_DEJAVU_FONT) : found;
+}
+
 bool renderFontGlyphs(const FontOptions& options, std::vector<SpriteSource>& out, std::string& error) {
   if (options.pixelSize < 4 || options.pixelSize > 256) {
     error = "glyph size must be 4 to 256 pixels";
@@ -38,9 +44,10 @@ bool renderFontGlyphs(const FontOptions& options, std::vector<SpriteSource>& out
     return false;
   }
   FT_Face face = nullptr;
-  if (FT_New_Face(lib, options.fontPath.c_str(), 0, &face)) {
+  const std::string fontPath = options.fontPath.empty() ? defaultFontPath() : options.fontPath;
+  if (FT_New_Face(lib, fontPath.c_str(), 0, &face)) {
     FT_Done_FreeType(lib);
-    error = options.fontPath + ": not a font FreeType can read";
+    error = fontPath + ": not a font FreeType can read";
     return false;
   }
   FT_Set_Pixel_Sizes(face, 0, FT_UInt(options.pixelSize));

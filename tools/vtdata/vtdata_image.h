@@ -68,12 +68,14 @@ bool writeBst(const std::vector<SpriteSource>& sprites, const BstOptions& option
 // repertoire (UTF-8), id base + position, every glyph the line's height and
 // its advance wide, white with the coverage as alpha.
 struct FontOptions {
-  std::string fontPath = VANTELO_DEJAVU_FONT;
+  std::string fontPath;  // empty: defaultFontPath()
   int pixelSize = 16;
   std::string repertoire;  // UTF-8
   uint16_t baseId = 0;
   uint32_t colour = 0xFFFFFF;
 };
+// DejaVu Sans as fontconfig finds it, else VANTELO_DEJAVU_FONT.
+std::string defaultFontPath();
 bool renderFontGlyphs(const FontOptions& options, std::vector<SpriteSource>& out, std::string& error);
 // The glyphs as a "qBST" set (format 19 keeps the edges smooth).
 bool writeFontBst(const FontOptions& options, const BstOptions& bst, std::vector<uint8_t>& out, std::string& error);

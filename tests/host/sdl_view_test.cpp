@@ -1,0 +1,184 @@
+// The sdl back end's view of the device screen in its window: where a
+// device pixel lands for a table of window sizes, where a pointer maps
+// back, the size a window opens at, and the back end turning real mouse
+// events into device positions (SDL's dummy video driver).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "host/sdl/sdl_backend.h"
+#include "host/sdl/sdl_view.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct ViewCase {
+  int windowWidth, windowHeight;
+  int x, y, width, height, factor;
+};
+
+// A 480 x 640 device screen in windows of many shapes.
+const ViewCase kViews[] = {
+    {480, 640, 0, 0, 480, 640, 1},        // the device size
+    {960, 1280, 0, 0, 960, 1280, 2},      // twice, sharp
+    {1440, 1920, 0, 0, 1440, 1920, 3},    // three times, sharp
+    {1000, 700, 237, 0, 525, 700, 0},     // wide: bound by the height
+    {1000, 1280, 20, 0, 960, 1280, 2},    // wider than twice: bars left and right
+    {960, 1500, 0, 110, 960, 1280, 2},    // taller than twice: bars above and below
+    {1280, 1024, 256, 0, 768, 1024, 0},   // 1.6
+    {1920, 1080, 555, 0, 810, 1080, 0},   // 1.6875
+    {500, 700, 0, 17, 500, 666, 0},       // a little larger, not whole
+    {240, 320, 0, 0, 240, 320, 0},        // half: reduced
+};
+
+TEST(WindowView, FillsTheWindowWithTheAspectKept) {
+  for (const ViewCase& c : kViews) {
+    const host::WindowView v = host::fitView(480, 640, c.windowWidth, c.windowHeight);
+    SCOPED_TRACE(testing::Message() << c.windowWidth << "x" << c.windowHeight);
+    EXPECT_EQ(v.x, c.x);
+    EXPECT_EQ(v.y, c.y);
+    EXPECT_EQ(v.width, c.width);
+    EXPECT_EQ(v.height, c.height);
+    EXPECT_EQ(v.factor, c.factor);
+    // One side fills the window and the picture lies inside it, centred.
+    EXPECT_TRUE(v.width == c.windowWidth || v.height == c.windowHeight);
+    EXPECT_LE(v.x + v.width, c.windowWidth);
+    EXPECT_LE(v.y + v.height, c.windowHeight);
+    EXPECT_LE(std::abs((c.windowWidth - v.width - v.x) - v.x), 1);
+    EXPECT_LE(std::abs((c.windowHeight - v.height - v.y) - v.y), 1);
+  }
+}
+
+// Every device pixel of an enlarged view lands on its own window pixels,
+// and a pointer on any of them maps back to that device pixel exactly.
+TEST(WindowView, PixelsLandAndPointersMapBackExactly) {
+  for (const ViewCase& c : kViews) {
+    const host::WindowView v = host::fitView(480, 640, c.windowWidth, c.windowHeight);
+    if (v.width < 480) continue;  // a reduced view drops pixels
+    SCOPED_TRACE(testing::Message() << c.windowWidth << "x" << c.windowHeight);
+    for (int dx = 0; dx < 480; ++dx) {
+      const int from = v.windowX(dx), to = dx + 1 < 480 ? v.windowX(dx + 1) : v.x + v.width;
+      ASSERT_LT(from, to) << "column " << dx;
+      if (v.factor) {
+        ASSERT_EQ(from, v.x + dx * v.factor);
+      }
+      for (int wx = from; wx < to; ++wx) {
+        int mx, my;
+        ASSERT_TRUE(v.toDevice(wx, v.y, mx, my));
+        ASSERT_EQ(mx, dx) << "window column " << wx;
+      }
+    }
+    for (int dy = 0; dy < 640; ++dy) {
+      const int from = v.windowY(dy), to = dy + 1 < 640 ? v.windowY(dy + 1) : v.y + v.height;
+      ASSERT_LT(from, to) << "row " << dy;
+      for (int wy = from; wy < to; ++wy) {
+        int mx, my;
+        ASSERT_TRUE(v.toDevice(v.x, wy, mx, my));
+        ASSERT_EQ(my, dy) << "window row " << wy;
+      }
+    }
+  }
+}
+
+TEST(WindowView, PointersOutsideThePictureAreClampedAndSaidToBeOutside) {
+  const host::WindowView v = host::fitView(480, 640, 1000, 700);  // picture at x 237..761
+  const struct {
+    int wx, wy;
+    bool inside;
+    int dx, dy;
+  } cases[] = {
+      {237, 0, true, 0, 0},     {761, 699, true, 479, 639}, {236, 10, false, 0, 9},
+      {762, 10, false, 479, 9}, {-5, -5, false, 0, 0},       {5000, 5000, false, 479, 639},
+      {499, 350, true, 239, 320},
+  };
+  for (const auto& c : cases) {
+    int dx, dy;
+    EXPECT_EQ(v.toDevice(c.wx, c.wy, dx, dy), c.inside) << c.wx << "," << c.wy;
+    EXPECT_EQ(dx, c.dx) << c.wx << "," << c.wy;
+    EXPECT_EQ(dy, c.dy) << c.wx << "," << c.wy;
+  }
+  int dx = -1, dy = -1;
+  EXPECT_FALSE(host::fitView(480, 640, 0, 0).toDevice(3, 3, dx, dy));
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+}
+
+TEST(WindowView, OpensAtTheLargestWholeFactorThatFitsTheDesktop) {
+  const struct {
+    int usableWidth, usableHeight, frameWidth, frameHeight;
+    int width, height;
+  } cases[] = {
+      {1920, 1080, 0, 0, 480, 640},     {1920, 1280, 0, 0, 960, 1280},  {1920, 1280, 0, 30, 480, 640},
+      {2560, 1400, 0, 0, 960, 1280},    {3840, 2100, 0, 0, 1440, 1920}, {1024, 600, 0, 0, 450, 600},
+      {800, 480, 0, 0, 360, 480},       {0, 0, 0, 0, 480, 640},
+  };
+  for (const auto& c : cases) {
+    int w, h;
+    host::openingSize(480, 640, c.usableWidth, c.usableHeight, c.frameWidth, c.frameHeight, w, h);
+    EXPECT_EQ(w, c.width) << c.usableWidth << "x" << c.usableHeight;
+    EXPECT_EQ(h, c.height) << c.usableWidth << "x" << c.usableHeight;
+  }
+}
+
+// The real back end keeps the device screen's size whatever the window's,
+// and hands the window procedure device positions for mouse events.
+TEST(SdlBackendView, MouseEventsArriveInDevicePixels) {
+  ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+  auto backend = host::makeSdlBackend();
+  ASSERT_NE(backend->createWindow(u"Vantelo Deluxe", u"Vantelo",
+                                  [](KRWindow, uint32_t, uint32_t, uint32_t) -> intptr_t { return 0; }),
+            0u);
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; !window && id < 64; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  SDL_SetWindowSize(window, 1000, 700);  // picture at x 237, 525 x 700
+  int w = 0, h = 0;
+  backend->clientSize(w, h);
+  EXPECT_EQ(w, 480);
+  EXPECT_EQ(h, 640);
+  std::vector<uint16_t> frame(480 * 640, 0x001F);
+  backend->present(frame.data(), 480, 640, 480, KRRect{0, 0, 480, 640});  // draws at the new size
+
+  auto push = [&](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = SDL_GetWindowID(window);
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.windowID = SDL_GetWindowID(window);
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+  };
+  push(SDL_MOUSEBUTTONDOWN, 100, 100);      // on the black bar: no press
+  push(SDL_MOUSEBUTTONDOWN, 761, 699);      // the picture's far corner
+  push(SDL_MOUSEMOTION, 900, 350);          // dragged off the picture: clamped
+  push(SDL_MOUSEBUTTONUP, 499, 350);        // released in the middle
+  push(SDL_MOUSEBUTTONUP, 499, 350);        // a release without a press
+  backend->postMessage({host::kMainWindow, wm::CLOSE, 0, 0});
+  backend->setTimer(host::kMainWindow, 7, 10);  // so that the loop below always ends
+
+  std::vector<host::Message> got;
+  host::Message m;
+  // Posted messages come first; the mouse events follow as SDL delivers them.
+  for (int i = 0; i < 50 && got.size() < 4 && backend->getMessage(m); ++i) {
+    if (m.message != wm::TIMER) got.push_back(m);
+  }
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].message, wm::CLOSE);
+  EXPECT_EQ(got[1].message, wm::LBUTTONDOWN);
+  EXPECT_EQ(got[1].lParam, wm::makeLParam(479, 639));
+  EXPECT_EQ(got[2].message, wm::MOUSEMOVE);
+  EXPECT_EQ(got[2].wParam & wm::MK_LBUTTON, wm::MK_LBUTTON);
+  EXPECT_EQ(got[2].lParam, wm::makeLParam(479, 320));
+  EXPECT_EQ(got[3].message, wm::LBUTTONUP);
+  EXPECT_EQ(got[3].lParam, wm::makeLParam(239, 320));
+  backend->destroyWindow(host::kMainWindow);
+}
+
+}  // namespace
