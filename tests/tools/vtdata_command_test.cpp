@@ -48,7 +48,7 @@ TEST(VtdataCommand, EachCommandHasItsHelp) {
     const char* command;
     const char* usage;
   } cases[] = {{"list", "usage: vtdata list FILE.pdb\n"},
-               {"build", "usage: vtdata build SOURCE.toml OUT.pdb\n"},
+               {"build", "usage: vtdata build SOURCE.toml OUT.pdb [--layout LAYOUT.toml] [--data-set OTHER.toml]...\n"},
                {"export", "usage: vtdata export FILE.pdb qPLN|qBST ID OUT\n"},
                {"render", "usage: vtdata render FILE.pdb ID OUT.wav\n"}};
   for (const auto& c : cases) {
@@ -91,4 +91,16 @@ TEST(VtdataCommand, DoubleDashEndsTheOptions) {
   EXPECT_NE(r.err.find("-missing.pdb: cannot be read"), std::string::npos) << r.err;
 }
 
+}  // namespace
+
+namespace {
+TEST(VtdataCommand, BuildTakesItsValueOptions) {
+  // The build's own options reach it with their values; any other option is
+  // refused before the command runs.
+  CommandRun known = vtdata({"build", "missing.toml", "out.pdb", "--layout", "l.toml", "--data-set", "d.toml"});
+  EXPECT_NE(known.status, 2) << known.err;
+  CommandRun unknown = vtdata({"build", "missing.toml", "out.pdb", "--colour", "red"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("unknown option '--colour'"), std::string::npos) << unknown.err;
+}
 }  // namespace

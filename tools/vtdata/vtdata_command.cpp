@@ -16,16 +16,22 @@ struct Command {
   int (*run)(int argc, char** argv);
   const char* usage;
   const char* help;
+  // The command's own options, each taking a value (null-terminated).
+  const char* const* valueOptions = nullptr;
 };
+const char* const kBuildOptions[] = {"--layout", "--data-set", nullptr};
 const Command kCommands[] = {
     {"list", &commandList, "list FILE.pdb",
      "Lists a Palm database's entries: a header line, then one line per\n"
      "resource (type, id, size) or record.\n"},
-    {"build", &commandBuild, "build SOURCE.toml OUT.pdb",
+    {"build", &commandBuild, "build SOURCE.toml OUT.pdb [--layout LAYOUT.toml] [--data-set OTHER.toml]...",
      "Writes a data file from its readable source: string sets, texts, id\n"
      "remapping, graphics-mode lists, images ([[image]], from PNG), sprite sets\n"
      "([[sprites]]), bitmap-font glyph sets ([[font]], DejaVu Sans found through\n"
-     "fontconfig unless a font file is named) and sounds ([[sound]], from WAV).\n"},
+     "fontconfig unless a font file is named), sounds ([[sound]], from WAV) and\n"
+     "forms ([[form]]). Forms name layout entries of --layout and the ids,\n"
+     "strings and pictures of every --data-set source.\n",
+     kBuildOptions},
     {"export", &commandExport, "export FILE.pdb qPLN|qBST ID OUT",
      "Writes image ID (qPLN) as the PNG file OUT, or each sprite of set ID (qBST)\n"
      "as OUT/SPRITE.png, through the program's own loaders.\n"},
@@ -48,6 +54,11 @@ void help() {
 bool isHelp(const char* a) { return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0; }
 // An option: a word that starts with '-' and is not a lone "-".
 bool isOption(const char* a) { return a[0] == '-' && a[1] != 0; }
+bool takesValue(const Command& c, const char* a) {
+  for (const char* const* o = c.valueOptions; o && *o; ++o)
+    if (std::strcmp(*o, a) == 0) return true;
+  return false;
+}
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -80,6 +91,9 @@ int run(int argc, char** argv) {
       } else if (options && isHelp(argv[i])) {
         std::printf("usage: vtdata %s\n\n%s", c.usage, c.help);
         return 0;
+      } else if (options && takesValue(c, argv[i]) && i + 1 < argc) {
+        words.push_back(argv[i]);
+        words.push_back(argv[++i]);
       } else if (options && isOption(argv[i])) {
         std::fprintf(stderr, "vtdata %s: unknown option '%s'\nusage: vtdata %s\n", c.name, argv[i], c.usage);
         return 2;
