@@ -405,15 +405,16 @@ TEST(JpegStyle, FastInverseDctStaysCloseToTheExactTransform) {
   uint32_t seed = 12345;
   for (int trial = 0; trial < 50; ++trial) {
     double F[64];
-    int32_t c[64];
+    int16_t c[64], ones[64];
     for (int i = 0; i < 64; ++i) {
       seed = seed * 1103515245u + 12345u;
       int v = i == 0 ? int(seed >> 16) % 1024 - 512 : (i < 10 ? int(seed >> 16) % 121 - 60 : 0);
       F[i] = v;
-      c[i] = int32_t(std::lround(v * krjpeg::kAanScales[i] / 4096.0));
+      c[i] = int16_t(std::lround(v * krjpeg::kAanScales[i] / 4096.0));
+      ones[i] = 1;
     }
     uint8_t out[64];
-    KRJpegIdctBlock(c, out, 8);
+    KRJpegIdctBlock(c, ones, out, 8);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) {
         double s = 0;
