@@ -44,8 +44,8 @@ uint16_t colourOf(int i) { return uint16_t(0x0821 * (i % 30 + 1) + (i / 30)); }
 // Glyph p of the repertoire: width 3 + p % 3 ("A" is 3 wide, the space
 // advance), 8 high, every pixel palette index p + 1, except the apostrophe,
 // whose right column is index 200 so that mirroring shows.
-krtest::BlobSpec glyph(int p, char16_t c) {
-  krtest::BlobSpec b;
+krtest::BlobDesc glyph(int p, char16_t c) {
+  krtest::BlobDesc b;
   b.id = uint16_t(kFont + p);
   b.width = uint16_t(3 + p % 3);
   b.height = kHeight;
@@ -85,7 +85,7 @@ class FontTest : public ::testing::Test {
   }
   // Loads glyphs for the repertoire at kFont and starts the font manager.
   void load(const char16_t* rep) {
-    std::vector<krtest::BlobSpec> blobs;
+    std::vector<krtest::BlobDesc> blobs;
     for (int p = 0; rep[p]; ++p) blobs.push_back(glyph(p, rep[p]));
     std::vector<uint16_t> palette(256);
     for (int i = 0; i < 256; ++i) palette[i] = colourOf(i);

@@ -259,7 +259,7 @@ TEST_F(Blit, ThirtyTwoBitPlanes) {
 TEST_F(Blit, DrawingByIdAndLists) {
   KRGetStartupRecord().spriteMapLength = 3000;
   ASSERT_EQ(KRStartGraphicsBlob(), 0);
-  krtest::BlobSpec a{1, 1, 1, {}, {0}, 1}, b{2048, 1, 1, {}, {1}, 1};
+  krtest::BlobDesc a{1, 1, 1, {}, {0}, 1}, b{2048, 1, 1, {}, {1}, 1};
   krtest::Bytes res = krtest::bst(kKRBlobFormat565, kKRBlobStoreNone, {0x1111, 0x2222}, 2, {a, b});
   KRBlobSet set;
   ASSERT_EQ(set.parse(res.data(), uint32_t(res.size()), 0), 0);
