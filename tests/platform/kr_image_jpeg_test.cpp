@@ -2,6 +2,7 @@
 // libjpeg-turbo itself encoded, and its SIMD kernels against the plain ones.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,12 @@ size_t differences(const std::vector<uint16_t>& got, const std::vector<uint16_t>
   size_t n = 0;
   for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
     if (got[i] == want[i]) continue;
-    if (!n++ && first)
-      *first = "(" + std::to_string(i % size_t(width)) + ", " + std::to_string(i / size_t(width)) + "): " +
-               std::to_string(got[i]) + " instead of " + std::to_string(want[i]);
+    if (!n++ && first) {
+      char text[80];
+      std::snprintf(text, sizeof text, "(%zu, %zu): %u instead of %u", i % size_t(width), i / size_t(width),
+                    unsigned(got[i]), unsigned(want[i]));
+      *first = text;
+    }
   }
   return n + (got.size() == want.size() ? 0 : 1);
 }
