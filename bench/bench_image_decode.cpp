@@ -7,7 +7,6 @@
 // A palette image is timed alongside. At the end, per picture, the time
 // ratio of the two decoders beside its goal.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -60,9 +59,9 @@ struct Pictures {
     gradients.file =
         vtdata::jpegStreamToJfif(std::vector<uint8_t>(gradients.pln.begin() + kKRPlnHeaderSize, gradients.pln.end()));
     coded.push_back(gradients);
-    const krtest::RgbPicture photo = krtest::photoPicture(kW, kH, 1);
+    const std::vector<uint8_t> photo = krtest::photoPicture(kW, kH, 1);
     for (int quality : {50, 75, 95}) {
-      Coded c{"photo-q" + std::to_string(quality), {}, krtest::encodeJpegFile(photo, quality)};
+      Coded c{"photo-q" + std::to_string(quality), {}, krtest::encodeJpegFile(photo, kW, kH, quality)};
       c.pln = plnAround(krtest::jpegFileToStream(c.file, quality));
       coded.push_back(c);
     }
@@ -121,23 +120,10 @@ void decodeWith(benchmark::State& state, const std::vector<uint8_t>& res, KRJpeg
 void libjpegTurbo(benchmark::State& state, const std::vector<uint8_t>& file) {
   std::vector<uint16_t> out(size_t(kW) * kH);
   for (auto _ : state) {
-    jpeg_decompress_struct ci;
-    jpeg_error_mgr err;
-    ci.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&ci);
-    jpeg_mem_src(&ci, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&ci, TRUE);
-    ci.dct_method = JDCT_IFAST;
-    ci.do_fancy_upsampling = FALSE;
-    ci.out_color_space = JCS_RGB565;
-    ci.dither_mode = JDITHER_NONE;
-    jpeg_start_decompress(&ci);
-    while (ci.output_scanline < ci.output_height) {
-      JSAMPROW row = reinterpret_cast<JSAMPROW>(out.data() + size_t(ci.output_scanline) * kW);
-      jpeg_read_scanlines(&ci, &row, 1);
+    if (!krtest::decodeJpegFile565(file, out)) {
+      state.SkipWithError("the file did not decode");
+      break;
     }
-    jpeg_finish_decompress(&ci);
-    jpeg_destroy_decompress(&ci);
     benchmark::DoNotOptimize(out.data());
   }
   countPixels(state);

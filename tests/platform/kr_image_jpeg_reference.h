@@ -18,19 +18,12 @@
 
 namespace krtest {
 
-// An 8-bit RGB picture, rows top first.
-struct RgbPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
-
 // Something like a photograph: a sky and a field of smooth gradients, a hard
 // horizon, a bright disc, a dark block with lit windows, fine texture in the
 // field and sensor noise over everything. The seed moves the shapes and the
-// noise.
-inline RgbPicture photoPicture(int w, int h, uint32_t seed) {
-  RgbPicture p{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 3)};
+// noise. 8-bit RGB, rows top first.
+inline std::vector<uint8_t> photoPicture(int w, int h, uint32_t seed) {
+  std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
   uint32_t s = seed * 2654435761u + 12345u;
   auto noise = [&s](int amplitude) {
     s = s * 1103515245u + 12345u;
@@ -67,7 +60,7 @@ inline RgbPicture photoPicture(int w, int h, uint32_t seed) {
         g = window ? 220 : 30;
         b = window ? 120 : 40;
       }
-      uint8_t* px = p.rgb.data() + (size_t(y) * size_t(w) + size_t(x)) * 3;
+      uint8_t* px = rgb.data() + (size_t(y) * size_t(w) + size_t(x)) * 3;
       const double channel[3] = {r, g, b};
       for (int c = 0; c < 3; ++c) {
         const int v = int(std::lround(channel[c])) + noise(6);
@@ -75,7 +68,7 @@ inline RgbPicture photoPicture(int w, int h, uint32_t seed) {
       }
     }
   }
-  return p;
+  return rgb;
 }
 
 namespace libjpeg {
@@ -88,9 +81,10 @@ inline void onError(j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorJump*>(
 
 }  // namespace libjpeg
 
-// The picture as a baseline JPEG file from libjpeg-turbo: its standard tables
-// at the quality, 4:2:0, no restart markers. Empty on failure.
-inline std::vector<uint8_t> encodeJpegFile(const RgbPicture& p, int quality) {
+// A w x h RGB picture as a baseline JPEG file from libjpeg-turbo: its
+// standard tables at the quality, 4:2:0, no restart markers. Empty on
+// failure.
+inline std::vector<uint8_t> encodeJpegFile(const std::vector<uint8_t>& rgb, int w, int h, int quality) {
   std::vector<uint8_t> file;
   jpeg_compress_struct c;
   libjpeg::ErrorJump err;
@@ -105,8 +99,8 @@ inline std::vector<uint8_t> encodeJpegFile(const RgbPicture& p, int quality) {
   }
   jpeg_create_compress(&c);
   jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = JDIMENSION(p.width);
-  c.image_height = JDIMENSION(p.height);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
   c.input_components = 3;
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
@@ -117,7 +111,7 @@ inline std::vector<uint8_t> encodeJpegFile(const RgbPicture& p, int quality) {
   for (int i = 1; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(p.rgb.data() + size_t(c.next_scanline) * size_t(p.width) * 3);
+    JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + size_t(c.next_scanline) * size_t(w) * 3);
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);
@@ -128,18 +122,17 @@ inline std::vector<uint8_t> encodeJpegFile(const RgbPicture& p, int quality) {
 }
 
 // libjpeg-turbo's decode of a JPEG file to RGB565 (host order) with the fast
-// integer inverse DCT and plain upsampling. Empty on failure.
-inline std::vector<uint16_t> decodeJpegFile565(const std::vector<uint8_t>& file, int* width = nullptr,
-                                               int* height = nullptr) {
-  std::vector<uint16_t> out;
+// integer inverse DCT and plain upsampling, into `out` (resized to the
+// picture, so a buffer of the right size is reused). False on failure.
+inline bool decodeJpegFile565(const std::vector<uint8_t>& file, std::vector<uint16_t>& out, int* width = nullptr,
+                              int* height = nullptr) {
   jpeg_decompress_struct d;
   libjpeg::ErrorJump err;
   d.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = libjpeg::onError;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&d);
-    out.clear();
-    return out;
+    return false;
   }
   jpeg_create_decompress(&d);
   jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
@@ -151,15 +144,20 @@ inline std::vector<uint16_t> decodeJpegFile565(const std::vector<uint8_t>& file,
   jpeg_start_decompress(&d);
   const size_t w = d.output_width;
   out.resize(w * d.output_height);
+  // Sixteen rows offered at each call (a whole unit's), so that
+  // libjpeg-turbo writes as many rows at once as it can.
   while (d.output_scanline < d.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(out.data() + size_t(d.output_scanline) * w);
-    jpeg_read_scanlines(&d, &row, 1);
+    JSAMPROW rows[16];
+    const JDIMENSION n = d.output_height - d.output_scanline < 16 ? d.output_height - d.output_scanline : 16;
+    for (JDIMENSION k = 0; k < n; ++k)
+      rows[k] = reinterpret_cast<JSAMPROW>(out.data() + size_t(d.output_scanline + k) * w);
+    jpeg_read_scanlines(&d, rows, n);
   }
   if (width) *width = int(d.output_width);
   if (height) *height = int(d.output_height);
   jpeg_finish_decompress(&d);
   jpeg_destroy_decompress(&d);
-  return out;
+  return true;
 }
 
 // The coded picture of a baseline JPEG file as a JPEG-style stream (the

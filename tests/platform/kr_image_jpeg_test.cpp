@@ -59,15 +59,16 @@ const int kQualities[] = {30, 50, 75, 95};
 
 TEST(JpegStyleAgainstLibjpegTurbo, PhotoLikePicturesDecodeToTheSamePixels) {
   for (const PictureCase& pc : kPictures) {
-    const krtest::RgbPicture pic = krtest::photoPicture(pc.width, pc.height, pc.seed);
+    const std::vector<uint8_t> pic = krtest::photoPicture(pc.width, pc.height, pc.seed);
     for (int quality : kQualities) {
       SCOPED_TRACE(std::to_string(pc.width) + " x " + std::to_string(pc.height) + " at quality " +
                    std::to_string(quality));
-      const std::vector<uint8_t> file = krtest::encodeJpegFile(pic, quality);
+      const std::vector<uint8_t> file = krtest::encodeJpegFile(pic, pc.width, pc.height, quality);
       const std::vector<uint8_t> stream = krtest::jpegFileToStream(file, quality);
       ASSERT_FALSE(stream.empty()) << "libjpeg-turbo wrote a file the JPEG-style format cannot carry";
       int w = 0, h = 0;
-      const std::vector<uint16_t> want = krtest::decodeJpegFile565(file, &w, &h);
+      std::vector<uint16_t> want;
+      ASSERT_TRUE(krtest::decodeJpegFile565(file, want, &w, &h));
       ASSERT_EQ(w, pc.width);
       ASSERT_EQ(h, pc.height);
       for (const Form& form : kForms) {
@@ -99,8 +100,8 @@ TEST(JpegStyleKernels, SimdFormOnX8664AndThePlainOneEverywhere) {
 TEST(JpegStyleKernels, EveryFormGivesThePlainPixelsEvenForGarbage) {
   std::vector<std::vector<uint8_t>> streams;
   for (const PictureCase& pc : kPictures) {
-    const krtest::RgbPicture pic = krtest::photoPicture(pc.width, pc.height, pc.seed + 100);
-    streams.push_back(krtest::jpegFileToStream(krtest::encodeJpegFile(pic, 85), 85));
+    const std::vector<uint8_t> pic = krtest::photoPicture(pc.width, pc.height, pc.seed + 100);
+    streams.push_back(krtest::jpegFileToStream(krtest::encodeJpegFile(pic, pc.width, pc.height, 85), 85));
   }
   uint32_t seed = 99;
   for (int quality : {1, 20, 50, 90, 100}) {
