@@ -1,35 +1,70 @@
-// Image decoding speed in pixels per second: a 480 x 640 JPEG-style image
-// and a palette image through the program's loader, and the same picture
-// stored as a standard JPEG decoded by libjpeg-turbo in the same run (the
-// same fast integer inverse DCT and plain upsampling, RGB565 output); the
-// time ratio is printed at the end.
+// Image decoding speed in pixels per second (CPU time): 480 x 640 pictures
+// through the program's "qPLN" loader, and the same coded pictures as
+// standard JPEG files decoded by libjpeg-turbo as shipped (its SIMD, the same
+// fast integer inverse DCT and plain upsampling, RGB565 output). Pictures:
+// the gradients-and-shapes test picture coded by the data tool at quality 75,
+// and a photo-like picture coded by libjpeg-turbo at qualities 50, 75 and 95.
+// A palette image is timed alongside. At the end, per picture, the time
+// ratio of the two decoders beside its goal.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/kr_image.h"
 #include "platform/graphics/kr_plane.h"
+#include "tests/platform/kr_image_jpeg_reference.h"
 #include "tests/tools/vtdata_test_picture.h"
 #include "tools/vtdata/vtdata_image.h"
 
 namespace {
 
 constexpr int kW = 480, kH = 640;
+constexpr double kGoal = 1.1;  // JPEG-style time at most this times libjpeg-turbo's
+
+// One coded picture both ways: a "qPLN" resource of the JPEG-style kind and
+// the standard JPEG file.
+struct Coded {
+  std::string name;
+  std::vector<uint8_t> pln, file;
+};
+
+std::vector<uint8_t> plnAround(const std::vector<uint8_t>& stream) {
+  KRPlnHeader h;
+  h.width = kW;
+  h.height = kH;
+  h.flags = kKRPlnKindJpeg;
+  h.dataLength = uint32_t(stream.size());
+  std::vector<uint8_t> res(kKRPlnHeaderSize + stream.size());
+  KRWritePlnHeader(h, res.data());
+  if (!stream.empty()) std::memcpy(res.data() + kKRPlnHeaderSize, stream.data(), stream.size());
+  return res;
+}
 
 struct Pictures {
-  std::vector<uint8_t> jpegPln, palettePln, jfif;
+  std::vector<Coded> coded;
+  std::vector<uint8_t> palettePln;
   Pictures() {
     vtdata::RgbaImage pic = vttest::picture(kW, kH);
     std::string error;
     vtdata::PlnOptions o;
     o.kind = kKRPlnKindJpeg;
     o.quality = 75;
-    vtdata::writePln(pic, o, jpegPln, error);
-    jfif = vtdata::jpegStreamToJfif(std::vector<uint8_t>(jpegPln.begin() + kKRPlnHeaderSize, jpegPln.end()));
+    Coded gradients{"gradients-q75", {}, {}};
+    vtdata::writePln(pic, o, gradients.pln, error);
+    gradients.file =
+        vtdata::jpegStreamToJfif(std::vector<uint8_t>(gradients.pln.begin() + kKRPlnHeaderSize, gradients.pln.end()));
+    coded.push_back(gradients);
+    const std::vector<uint8_t> photo = krtest::photoPicture(kW, kH, 1);
+    for (int quality : {50, 75, 95}) {
+      Coded c{"photo-q" + std::to_string(quality), {}, krtest::encodeJpegFile(photo, kW, kH, quality)};
+      c.pln = plnAround(krtest::jpegFileToStream(c.file, quality));
+      coded.push_back(c);
+    }
     // 256 colours: 3 bits of red and green, 2 of blue.
     vtdata::RgbaImage few = pic;
     for (size_t i = 0; i < few.rgba.size(); i += 4) {
@@ -46,6 +81,10 @@ const Pictures& pictures() {
   return p;
 }
 
+void countPixels(benchmark::State& state) {
+  state.counters["pixels"] = benchmark::Counter(double(state.iterations()) * kW * kH, benchmark::Counter::kIsRate);
+}
+
 void loadPln(benchmark::State& state, const std::vector<uint8_t>& res) {
   KRSetScreenBitsPerPixel(16);
   for (auto _ : state) {
@@ -57,49 +96,81 @@ void loadPln(benchmark::State& state, const std::vector<uint8_t>& res) {
     benchmark::DoNotOptimize(plane.pixels16());
     KRDeletePlaneBitmaps(&plane);
   }
-  state.counters["pixels"] = benchmark::Counter(double(state.iterations()) * kW * kH, benchmark::Counter::kIsRate);
+  countPixels(state);
 }
 
-void BM_JpegStyleDecode(benchmark::State& state) { loadPln(state, pictures().jpegPln); }
-void BM_PaletteDecode(benchmark::State& state) { loadPln(state, pictures().palettePln); }
-
-void BM_LibjpegTurboDecode(benchmark::State& state) {
-  const std::vector<uint8_t>& jfif = pictures().jfif;
+// The decoder alone with one kernel form, into a buffer made once.
+void decodeWith(benchmark::State& state, const std::vector<uint8_t>& res, KRJpegKernels kernels) {
   std::vector<uint16_t> out(size_t(kW) * kH);
+  const uint8_t* stream = res.data() + kKRPlnHeaderSize;
+  const uint32_t length = uint32_t(res.size() - kKRPlnHeaderSize);
   for (auto _ : state) {
-    jpeg_decompress_struct ci;
-    jpeg_error_mgr err;
-    ci.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&ci);
-    jpeg_mem_src(&ci, jfif.data(), static_cast<unsigned long>(jfif.size()));
-    jpeg_read_header(&ci, TRUE);
-    ci.dct_method = JDCT_IFAST;
-    ci.do_fancy_upsampling = FALSE;
-    ci.out_color_space = JCS_RGB565;
-    ci.dither_mode = JDITHER_NONE;
-    jpeg_start_decompress(&ci);
-    while (ci.output_scanline < ci.output_height) {
-      JSAMPROW row = reinterpret_cast<JSAMPROW>(out.data() + size_t(ci.output_scanline) * kW);
-      jpeg_read_scanlines(&ci, &row, 1);
+    KRJpegDecoder dec;
+    int w, h, hs;
+    if (!dec.setKernels(kernels) || !dec.readHeader(stream, length, &w, &h, &hs) ||
+        !dec.decode(stream + hs, length - uint32_t(hs), out.data(), kW)) {
+      state.SkipWithError("the stream did not decode");
+      break;
     }
-    jpeg_finish_decompress(&ci);
-    jpeg_destroy_decompress(&ci);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["pixels"] = benchmark::Counter(double(state.iterations()) * kW * kH, benchmark::Counter::kIsRate);
+  countPixels(state);
 }
 
-BENCHMARK(BM_JpegStyleDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibjpegTurboDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaletteDecode)->Unit(benchmark::kMillisecond);
+void libjpegTurbo(benchmark::State& state, const std::vector<uint8_t>& file) {
+  std::vector<uint16_t> out(size_t(kW) * kH);
+  for (auto _ : state) {
+    if (!krtest::decodeJpegFile565(file, out)) {
+      state.SkipWithError("the file did not decode");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  countPixels(state);
+}
 
-// Console output as usual, remembering each benchmark's time per iteration.
+void registerAll() {
+  for (const Coded& c : pictures().coded) {
+    const Coded* p = &c;
+    benchmark::RegisterBenchmark(("JpegStyle/" + c.name).c_str(), [p](benchmark::State& s) { loadPln(s, p->pln); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("LibjpegTurbo/" + c.name).c_str(),
+                                 [p](benchmark::State& s) { libjpegTurbo(s, p->file); })
+        ->Unit(benchmark::kMillisecond);
+    // The decoder alone with each kernel form, for where the time goes.
+    for (auto [kernels, form] : {std::pair{KRJpegKernels::kPlain, "plain"}, std::pair{KRJpegKernels::kSse2, "sse2"}}) {
+      if (!KRJpegKernelsAvailable(kernels)) continue;
+      const KRJpegKernels k = kernels;
+      benchmark::RegisterBenchmark(("JpegStyleDecoder-" + std::string(form) + "/" + c.name).c_str(),
+                                   [p, k](benchmark::State& s) { decodeWith(s, p->pln, k); })
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RegisterBenchmark("Palette/gradients-256", [](benchmark::State& s) { loadPln(s, pictures().palettePln); })
+      ->Unit(benchmark::kMillisecond);
+}
+
+// Console output as usual, remembering each benchmark's CPU time per
+// iteration: the median when repetitions give one, else the mean of the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> times;
+  struct Times {
+    double sum = 0, median = -1;
+    int runs = 0;
+    double value() const { return median >= 0 ? median : (runs ? sum / runs : -1); }
+  };
+  std::map<std::string, Times> times;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      Times& t = times[r.run_name.function_name];
+      if (r.run_type == Run::RT_Iteration && r.iterations) {
+        t.sum += r.GetAdjustedCPUTime();
+        ++t.runs;
+      } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        t.median = r.GetAdjustedCPUTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -109,11 +180,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  registerAll();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ours = reporter.times.find("BM_JpegStyleDecode"), theirs = reporter.times.find("BM_LibjpegTurboDecode");
-  if (ours != reporter.times.end() && theirs != reporter.times.end() && theirs->second > 0)
-    std::printf("JPEG-style decode time / libjpeg-turbo decode time: %.2f\n", ours->second / theirs->second);
+  for (const Coded& c : pictures().coded) {
+    auto ours = reporter.times.find("JpegStyle/" + c.name), theirs = reporter.times.find("LibjpegTurbo/" + c.name);
+    if (ours == reporter.times.end() || theirs == reporter.times.end() || theirs->second.value() <= 0) continue;
+    const double ratio = ours->second.value() / theirs->second.value();
+    std::printf("%-16s JPEG-style / libjpeg-turbo CPU time: %.2f (goal: at most %.1f) %s\n", c.name.c_str(), ratio,
+                kGoal, ratio <= kGoal ? "met" : "NOT MET");
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -1,7 +1,9 @@
 // Fuzzes the "qPLN" loader (every storage kind, 16- and 32-bit screens), the
-// three-stream decompressor and the JPEG-style decoder on their own.
+// three-stream decompressor and the JPEG-style decoder on their own, whose
+// SIMD kernels must give the plain kernels' pixels for any input.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/graphics/kr_image.h"
@@ -34,12 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decompress(data, out.data(), n, uint32_t(out.size()));
   }
 
-  // The JPEG-style decoder over the whole input.
+  // The JPEG-style decoder over the whole input, with every kernel form.
   KRJpegDecoder dec;
   int w = 0, ht = 0, hs = 0;
   if (dec.readHeader(data, n, &w, &ht, &hs) && uint32_t(w) * uint32_t(ht) <= (1u << 20)) {
-    std::vector<uint16_t> px(size_t(w) * size_t(ht));
-    dec.decode(data + hs, n - uint32_t(hs), px.data(), w);
+    std::vector<uint16_t> plain(size_t(w) * size_t(ht)), px(plain.size());
+    dec.setKernels(KRJpegKernels::kPlain);
+    const bool plainOk = dec.decode(data + hs, n - uint32_t(hs), plain.data(), w);
+    if (dec.setKernels(KRJpegKernels::kSse2)) {
+      const bool ok = dec.decode(data + hs, n - uint32_t(hs), px.data(), w);
+      if (ok != plainOk || px != plain) std::abort();
+    }
   }
   return 0;
 }

@@ -141,6 +141,11 @@ uint16_t CKRFFontManager::findLineBreak(const char16_t* text, uint16_t start, in
   // The start must lie within the text.
   for (uint32_t i = 0; i < start; ++i)
     if (!text[i]) return 0;
+  return lineFrom(text, start, width, font, breakAnywhere);
+}
+
+uint16_t CKRFFontManager::lineFrom(const char16_t* text, uint32_t start, int width, uint16_t font,
+                                   bool breakAnywhere) {
   int32_t sum = 0;
   int32_t lastSpace = -1;
   uint32_t i = start;
@@ -199,8 +204,10 @@ void CKRFFontManager::measureTextBlock(const char16_t* text, int width, uint16_t
   if (text) {
     int lineHeight = getLineHeight(font);
     uint32_t pos = 0;
+    // Each line is measured from where the last ended, so the block costs
+    // one pass over the text.
     while (text[pos] && pos < 0xFFFF) {
-      uint16_t n = findLineBreak(text, uint16_t(pos), width, font, false);
+      uint16_t n = lineFrom(text, pos, width, font, false);
       ++count;
       mostChars = std::max(mostChars, n);
       widest = std::max<int>(widest, getTextWidth(text + pos, font, n));
@@ -246,7 +253,7 @@ void CKRFFontManager::drawTextBlock(const char16_t* text, int x, int y, int widt
   std::u16string line;  // sized to each line, whatever its length
   uint32_t pos = 0;
   while (text[pos] && pos < 0xFFFF) {
-    uint16_t n = findLineBreak(text, uint16_t(pos), width, font, false);
+    uint16_t n = lineFrom(text, pos, width, font, false);
     line.assign(text + pos, n);
     drawTextLine(line.c_str(), x, lineY, width, alignment, font, alpha);
     pos += n;

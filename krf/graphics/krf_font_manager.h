@@ -85,6 +85,8 @@ class CKRFFontManager : public CKRFObject {
   // The advance of one character: its width, plus the spacing with glyph.
   int advance(char16_t c, uint16_t font);
   uint16_t search(char16_t c, uint16_t from, uint16_t font) const;
+  // findLineBreak from a start already known to lie within the text.
+  uint16_t lineFrom(const char16_t* text, uint32_t start, int width, uint16_t font, bool breakAnywhere);
 
   CKRFGraphics* graphics_ = nullptr;
   const char16_t* repertoire_ = nullptr;

@@ -37,11 +37,12 @@ struct Target16 {
   int pitch;
 };
 
-// Calls op(destinationPixel, storedPixel) for every stored pixel of the
-// source rectangle, mirrored by the flags; marks the mask opaque for pixels
-// of opaque runs.
-template <typename Op>
-void walk16(const Target16& t, const KRBlob* b, int x, int y, const KRRect& r, uint16_t flags, Op op) {
+// Calls span(destination, stored, n, step) for every run of stored pixels
+// of the source rectangle that lands on one destination row, mirrored by the
+// flags (step -1: the destination runs leftward from its first pixel); marks
+// the mask opaque for pixels of opaque runs.
+template <typename Span>
+void walk16(const Target16& t, const KRBlob* b, int x, int y, const KRRect& r, uint16_t flags, Span span) {
   const bool hf = (flags & kKRBlobFlipHorizontal) != 0, vf = (flags & kKRBlobFlipVertical) != 0;
   const int x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
   const uint16_t* px = b->pixels16();
@@ -53,11 +54,7 @@ void walk16(const Target16& t, const KRBlob* b, int x, int y, const KRRect& r, u
 
   if (!b->runList) {
     if (uint64_t(b->width) * uint64_t(b->height) > stored) return;
-    for (int sy = y0; sy < y1; ++sy) {
-      uint16_t* d = rowPtr(sy, t.pixels) + col(x0);
-      const uint16_t* s = px + size_t(sy) * b->width + x0;
-      for (int sx = x0; sx < x1; ++sx, d += step) op(*d, *s++);
-    }
+    for (int sy = y0; sy < y1; ++sy) span(rowPtr(sy, t.pixels) + col(x0), px + size_t(sy) * b->width + x0, x1 - x0, step);
     return;
   }
   uint32_t k = 0;  // stored pixel index
@@ -72,14 +69,10 @@ void walk16(const Target16& t, const KRBlob* b, int x, int y, const KRRect& r, u
         const int a = c > x0 ? c : x0, e = c + len < x1 ? c + len : x1;
         if (a < e) {
           uint16_t* d = rowPtr(row, t.pixels) + col(a);
-          const uint16_t* s = px + k + (a - c);
-          uint16_t* m = t.mask ? rowPtr(row, t.mask) + col(a) : nullptr;
-          for (int sx = a; sx < e; ++sx, d += step) {
-            op(*d, *s++);
-            if (m) {
-              *m = 0;
-              m += step;
-            }
+          span(d, px + k + (a - c), e - a, step);
+          if (t.mask) {
+            uint16_t* m = rowPtr(row, t.mask) + col(a);
+            std::memset(hf ? m - (e - a - 1) : m, 0, size_t(e - a) * 2);
           }
         }
       }
@@ -91,6 +84,23 @@ void walk16(const Target16& t, const KRBlob* b, int x, int y, const KRRect& r, u
       ++row;
     }
   }
+}
+
+// A span that applies op(destinationPixel, storedPixel) pixel by pixel.
+template <typename Op>
+auto eachPixel(Op op) {
+  return [op](uint16_t* d, const uint16_t* s, int n, int step) {
+    for (int i = 0; i < n; ++i, d += step) op(*d, s[i]);
+  };
+}
+
+// The opaque copy: whole runs at once unless mirrored.
+void copySpan(uint16_t* d, const uint16_t* s, int n, int step) {
+  if (step > 0) {
+    std::memcpy(d, s, size_t(n) * 2);
+    return;
+  }
+  for (int i = 0; i < n; ++i) d[-i] = s[i];
 }
 
 template <typename Op>
@@ -218,15 +228,16 @@ KRStatus KRDrawBlobTo16(uint16_t* pixels, uint16_t* mask, int pitch, int planeWi
   const Target16 t{pixels, blob->runList ? mask : nullptr, pitch};
   if (blob->format == kKRBlobFormat4444) {
     if (alpha >= 256)
-      walk16(t, blob, x, y, r, flags, [](uint16_t& d, uint16_t s) { d = KRBlend4444(d, s); });
+      walk16(t, blob, x, y, r, flags, eachPixel([](uint16_t& d, uint16_t s) { d = KRBlend4444(d, s); }));
     else
-      walk16(t, blob, x, y, r, flags, [alpha](uint16_t& d, uint16_t s) { d = KRBlend4444Alpha(d, s, alpha); });
+      walk16(t, blob, x, y, r, flags,
+             eachPixel([alpha](uint16_t& d, uint16_t s) { d = KRBlend4444Alpha(d, s, alpha); }));
   } else if (flags & kKRBlobAdditive) {
-    walk16(t, blob, x, y, r, flags, [alpha](uint16_t& d, uint16_t s) { d = KRAdd565(d, s, alpha); });
+    walk16(t, blob, x, y, r, flags, eachPixel([alpha](uint16_t& d, uint16_t s) { d = KRAdd565(d, s, alpha); }));
   } else if (alpha >= 256) {
-    walk16(t, blob, x, y, r, flags, [](uint16_t& d, uint16_t s) { d = s; });
+    walk16(t, blob, x, y, r, flags, copySpan);
   } else {
-    walk16(t, blob, x, y, r, flags, [alpha](uint16_t& d, uint16_t s) { d = KRBlend565(d, s, alpha); });
+    walk16(t, blob, x, y, r, flags, eachPixel([alpha](uint16_t& d, uint16_t s) { d = KRBlend565(d, s, alpha); }));
   }
   return kKROk;
 }

@@ -119,135 +119,170 @@ KRStatus KRBlobSet::loadWithId(int id, int prepare, int exact) {
   return st;
 }
 
-KRStatus KRBlobSet::parse(const uint8_t* data, uint32_t size, int prepare) {
-  (void)prepare;  // the per-set device preparation does nothing here
-  unload();
-  KRBstHeader h;
-  if (!data || !KRReadBstHeader(data, size, &h) || h.blobCount < 0) return kKRErrGeneral;
-  const bool layout32 = KRGetScreenBitsPerPixel() == 32;
-  const uint32_t paletteEntries = uint32_t(h.paletteEntries());
+namespace {
+
+// Reading a set goes in four steps, one per part of the format, each checked
+// against its own bounds: the header and the sections it places; the blob
+// data, unpacked when compressed; every entry against its blob's data, which
+// sizes the block; then the block's run lists and pixels.
+
+// The sections of a "qBST" resource, each lying inside it.
+struct BstSections {
+  KRBstHeader header;
+  bool layout32 = false;  // the 32-bit screen's entry layout
+  uint32_t paletteEntries = 0;
+  const uint8_t* palette = nullptr;
+  const uint8_t* entries = nullptr;
+  const uint8_t* stored = nullptr;  // the blob data as stored
+
+  KRBstEntry entry(int i) const { return KRReadBstEntry(entries + size_t(i) * kKRBstEntrySize, layout32); }
+};
+
+KRStatus readSections(const uint8_t* data, uint32_t size, bool layout32, BstSections& s) {
+  if (!data || !KRReadBstHeader(data, size, &s.header) || s.header.blobCount < 0) return kKRErrGeneral;
+  s.layout32 = layout32;
+  s.paletteEntries = uint32_t(s.header.paletteEntries());
   KRCursor c(data, size);
-  c.seek(h.paletteOffset);
-  const uint8_t* palette = c.bytes(paletteEntries * 2);
-  const uint8_t* entries = c.bytes(uint32_t(h.blobCount) * kKRBstEntrySize);
-  const uint8_t* stored = c.bytes(h.storedSize);
-  if (!c.ok()) return kKRErrGeneral;
+  c.seek(s.header.paletteOffset);
+  s.palette = c.bytes(s.paletteEntries * 2);
+  s.entries = c.bytes(uint32_t(s.header.blobCount) * kKRBstEntrySize);
+  s.stored = c.bytes(s.header.storedSize);
+  return c.ok() ? kKROk : kKRErrGeneral;
+}
 
-  // The blob data, unpacked when compressed.
+// The blob data, in the resource or in a buffer of its own when unpacked.
+struct BlobData {
+  const uint8_t* bytes = nullptr;
+  uint32_t size = 0;
   uint8_t* unpacked = nullptr;
-  const uint8_t* blobData = stored;
-  uint32_t blobDataSize = h.storedSize;
-  if (h.compression != kKRBlobStoreNone) {
-    // No stream unpacks to more than its coder can express (zlib about
-    // 1032:1, the three-stream coder 65535 bytes per 6 bytes of stream), so a
-    // larger claim is corrupt and is refused before it is allocated.
-    const uint64_t limit = h.compression == kKRBlobStoreZlib ? uint64_t(h.storedSize) * 1032u + 64u
-                                                             : uint64_t(h.storedSize) * 11000u;
-    if (h.unpackedSize > limit) return kKRErrGeneral;
-    if (h.compression != kKRBlobStoreZlib && KRLzUnpackedSize(stored, h.storedSize) != int32_t(h.unpackedSize))
+  BlobData() = default;
+  BlobData(const BlobData&) = delete;
+  BlobData& operator=(const BlobData&) = delete;
+  ~BlobData() { std::free(unpacked); }
+};
+
+KRStatus unpackBlobData(const BstSections& s, BlobData& d) {
+  const KRBstHeader& h = s.header;
+  d.bytes = s.stored;
+  d.size = h.storedSize;
+  if (h.compression == kKRBlobStoreNone) return kKROk;
+  // No stream unpacks to more than its coder can express (zlib about
+  // 1032:1, the three-stream coder 65535 bytes per 6 bytes of stream), so a
+  // larger claim is corrupt and is refused before it is allocated.
+  const uint64_t limit = h.compression == kKRBlobStoreZlib ? uint64_t(h.storedSize) * 1032u + 64u
+                                                           : uint64_t(h.storedSize) * 11000u;
+  if (h.unpackedSize > limit) return kKRErrGeneral;
+  if (h.compression != kKRBlobStoreZlib && KRLzUnpackedSize(s.stored, h.storedSize) != int32_t(h.unpackedSize))
+    return kKRErrGeneral;
+  d.unpacked = static_cast<uint8_t*>(std::malloc(h.unpackedSize ? h.unpackedSize : 1));
+  if (!d.unpacked) return kKRErrNoMemory;
+  d.bytes = d.unpacked;
+  if (h.compression == kKRBlobStoreZlib) {
+    uLongf outLen = h.unpackedSize;
+    if (uncompress(d.unpacked, &outLen, s.stored, h.storedSize) != Z_OK) return kKRErrGeneral;
+    d.size = uint32_t(outLen);
+  } else {
+    if (decompress(s.stored, d.unpacked, h.storedSize, h.unpackedSize) != int32_t(h.unpackedSize))
       return kKRErrGeneral;
-    unpacked = static_cast<uint8_t*>(std::malloc(h.unpackedSize ? h.unpackedSize : 1));
-    if (!unpacked) return kKRErrNoMemory;
-    if (h.compression == kKRBlobStoreZlib) {
-      uLongf outLen = h.unpackedSize;
-      if (uncompress(unpacked, &outLen, stored, h.storedSize) != Z_OK) {
-        std::free(unpacked);
-        return kKRErrGeneral;
-      }
-      blobDataSize = uint32_t(outLen);
-    } else {
-      if (decompress(stored, unpacked, h.storedSize, h.unpackedSize) != int32_t(h.unpackedSize)) {
-        std::free(unpacked);
-        return kKRErrGeneral;
-      }
-      blobDataSize = h.unpackedSize;
-    }
-    blobData = unpacked;
+    d.size = h.unpackedSize;
   }
-  auto fail = [&](KRStatus st) {
-    std::free(unpacked);
-    delete[] blobs_;
-    blobs_ = nullptr;
-    std::free(block_);
-    block_ = nullptr;
-    blockSize_ = 0;
-    count_ = 0;
-    return st;
-  };
+  return kKROk;
+}
 
-  // First walk: check every blob against its data and size the block.
+// Every entry against its part of the blob data: the size, the run list
+// against the size, the pixel field against the pixels the runs leave
+// opaque. Answers the block size: per blob its pixel bytes and its run-list
+// bytes, each rounded up to even.
+KRStatus measureBlobs(const BstSections& s, const BlobData& data, uint32_t& blockSize) {
+  const KRBstHeader& h = s.header;
   const bool direct = h.directPixels();
-  uint64_t blockSize = 0;
-  {
-    KRCursor d(blobData, blobDataSize);
-    for (int i = 0; i < h.blobCount; ++i) {
-      KRBstEntry e = KRReadBstEntry(entries + i * kKRBstEntrySize, layout32);
-      if (e.width > 0x7FFF || e.height > 0x7FFF) return fail(kKRErrSizeMismatch);
-      const uint64_t area = uint64_t(e.width) * e.height;
-      uint64_t pixelBytes, runBytes = 0, storedBytes;
-      if (layout32) {
-        if (e.pixelLength32 != area * 4) return fail(kKRErrSizeMismatch);
-        pixelBytes = storedBytes = e.pixelLength32;
-      } else {
-        uint64_t count = area;
-        if (e.hasMask) {
-          const uint8_t* runs = d.bytes(e.runListBytes);
-          if (!runs) return fail(kKRErrGeneral);
-          int64_t opaque = countRunList(runs, e.runListBytes, e.width, e.height);
-          if (opaque < 0) return fail(kKRErrGeneral);
-          count = uint64_t(opaque);
-          runBytes = e.runListBytes;
-        }
-        if (direct) {
-          const uint32_t bytesPer = h.format == kKRBlobFormat8888 ? 4 : 2;
-          if (e.pixelField != count * bytesPer) return fail(kKRErrSizeMismatch);
-          pixelBytes = storedBytes = e.pixelField;
-        } else {
-          if (e.pixelField != count) return fail(kKRErrSizeMismatch);
-          storedBytes = e.pixelField;
-          pixelBytes = uint64_t(e.pixelField) * 2;
-        }
+  uint64_t total = 0;
+  KRCursor d(data.bytes, data.size);
+  for (int i = 0; i < h.blobCount; ++i) {
+    const KRBstEntry e = s.entry(i);
+    if (e.width > 0x7FFF || e.height > 0x7FFF) return kKRErrSizeMismatch;
+    const uint64_t area = uint64_t(e.width) * e.height;
+    uint64_t pixelBytes, runBytes = 0, storedBytes;
+    if (s.layout32) {
+      if (e.pixelLength32 != area * 4) return kKRErrSizeMismatch;
+      pixelBytes = storedBytes = e.pixelLength32;
+    } else {
+      uint64_t count = area;
+      if (e.hasMask) {
+        const uint8_t* runs = d.bytes(e.runListBytes);
+        if (!runs) return kKRErrGeneral;
+        const int64_t opaque = countRunList(runs, e.runListBytes, e.width, e.height);
+        if (opaque < 0) return kKRErrGeneral;
+        count = uint64_t(opaque);
+        runBytes = e.runListBytes;
       }
-      if (!d.skip(size_t(storedBytes))) return fail(kKRErrGeneral);
-      blockSize += even(uint32_t(pixelBytes)) + even(uint32_t(runBytes));
-      if (blockSize > 0x7FFFFFFFu) return fail(kKRErrGeneral);
+      if (direct) {
+        const uint32_t bytesPer = h.format == kKRBlobFormat8888 ? 4 : 2;
+        if (e.pixelField != count * bytesPer) return kKRErrSizeMismatch;
+        pixelBytes = storedBytes = e.pixelField;
+      } else {
+        if (e.pixelField != count) return kKRErrSizeMismatch;
+        storedBytes = e.pixelField;
+        pixelBytes = uint64_t(e.pixelField) * 2;
+      }
+    }
+    if (!d.skip(size_t(storedBytes))) return kKRErrGeneral;
+    total += even(uint32_t(pixelBytes)) + even(uint32_t(runBytes));
+    if (total > 0x7FFFFFFFu) return kKRErrGeneral;
+  }
+  blockSize = uint32_t(total);
+  return kKROk;
+}
+
+// Little-endian stored words of `width` bytes (2 or 4) put in host order in
+// place.
+void toHostOrder(uint8_t* p, uint32_t bytes, int width) {
+  if (width == 4) {
+    for (uint32_t k = 0; k + 4 <= bytes; k += 4) {
+      const uint32_t v = le::u32(p + k);
+      std::memcpy(p + k, &v, 4);
+    }
+  } else {
+    for (uint32_t k = 0; k + 2 <= bytes; k += 2) {
+      const uint16_t v = le::u16(p + k);
+      std::memcpy(p + k, &v, 2);
     }
   }
+}
 
-  blobs_ = new (std::nothrow) KRBlob[size_t(h.blobCount) ? size_t(h.blobCount) : 1];
-  if (!blobs_) return fail(kKRErrNoMemory);
-  block_ = static_cast<uint8_t*>(std::calloc(1, blockSize ? size_t(blockSize) : 1));
-  if (!block_) return fail(kKRErrNoMemory);
-  blockSize_ = uint32_t(blockSize);
-  count_ = h.blobCount;
-
-  // Second walk: copy the run lists and the pixels into the block.
-  KRCursor d(blobData, blobDataSize);
+// Fills the blobs from the measured data: each blob's pixels (copied, or
+// expanded index by index through the palette) followed by its run list.
+KRStatus fillBlobs(const BstSections& s, const BlobData& data, KRBlob* blobs, uint8_t* block) {
+  const KRBstHeader& h = s.header;
+  const bool direct = h.directPixels();
+  KRCursor d(data.bytes, data.size);
   uint32_t at = 0;
   for (int i = 0; i < h.blobCount; ++i) {
-    KRBstEntry e = KRReadBstEntry(entries + i * kKRBstEntrySize, layout32);
-    KRBlob& b = blobs_[i];
+    const KRBstEntry e = s.entry(i);
+    KRBlob& b = blobs[i];
     b.width = int16_t(e.width);
     b.height = int16_t(e.height);
     b.format = h.format;
     b.id = e.id;
-    b.pixels = block_ + at;
-    if (layout32) {
+    b.pixels = block + at;
+    if (s.layout32) {
       b.hasMask = 0;
       b.pixelBytes = e.pixelLength32;
       d.copy(b.pixels, e.pixelLength32);
+      toHostOrder(b.pixels, b.pixelBytes, 4);
     } else {
       b.hasMask = e.hasMask ? 1 : 0;
       const uint8_t* runs = e.hasMask ? d.bytes(e.runListBytes) : nullptr;
       if (direct) {
         b.pixelBytes = e.pixelField;
         d.copy(b.pixels, e.pixelField);
+        toHostOrder(b.pixels, b.pixelBytes, h.format == kKRBlobFormat8888 ? 4 : 2);
       } else {
         b.pixelBytes = uint32_t(e.pixelField) * 2;
         const uint8_t* idx = d.bytes(e.pixelField);
         for (uint32_t k = 0; k < e.pixelField; ++k) {
-          if (idx[k] >= paletteEntries) return fail(kKRErrGeneral);
-          uint16_t p = le::u16(palette + idx[k] * 2);
+          if (idx[k] >= s.paletteEntries) return kKRErrGeneral;
+          const uint16_t p = le::u16(s.palette + idx[k] * 2);
           std::memcpy(b.pixels + k * 2, &p, 2);
         }
       }
@@ -259,29 +294,42 @@ KRStatus KRBlobSet::parse(const uint8_t* data, uint32_t size, int prepare) {
         b.runList = dst;
       }
     }
-    if (h.directPixels() && !layout32) {
-      // Stored pixels are little-endian words; put them in host order.
-      if (h.format == kKRBlobFormat8888) {
-        for (uint32_t k = 0; k + 4 <= b.pixelBytes; k += 4) {
-          uint32_t v = le::u32(b.pixels + k);
-          std::memcpy(b.pixels + k, &v, 4);
-        }
-      } else {
-        for (uint32_t k = 0; k + 2 <= b.pixelBytes; k += 2) {
-          uint16_t v = le::u16(b.pixels + k);
-          std::memcpy(b.pixels + k, &v, 2);
-        }
-      }
-    } else if (layout32) {
-      for (uint32_t k = 0; k + 4 <= b.pixelBytes; k += 4) {
-        uint32_t v = le::u32(b.pixels + k);
-        std::memcpy(b.pixels + k, &v, 4);
-      }
-    }
     b.loaded = 1;
     at += even(b.pixelBytes) + even(b.runListBytes);
   }
-  std::free(unpacked);
+  return kKROk;
+}
+
+}  // namespace
+
+KRStatus KRBlobSet::parse(const uint8_t* data, uint32_t size, int prepare) {
+  (void)prepare;  // the per-set device preparation does nothing here
+  unload();
+  BstSections sections;
+  KRStatus st = readSections(data, size, KRGetScreenBitsPerPixel() == 32, sections);
+  if (st < 0) return st;
+  BlobData blobData;
+  if ((st = unpackBlobData(sections, blobData)) < 0) return st;
+  uint32_t blockSize = 0;
+  if ((st = measureBlobs(sections, blobData, blockSize)) < 0) return st;
+
+  auto discard = [this](KRStatus status) {
+    delete[] blobs_;
+    blobs_ = nullptr;
+    std::free(block_);
+    block_ = nullptr;
+    blockSize_ = 0;
+    count_ = 0;
+    return status;
+  };
+  const int16_t count = sections.header.blobCount;
+  blobs_ = new (std::nothrow) KRBlob[size_t(count) ? size_t(count) : 1];
+  if (!blobs_) return discard(kKRErrNoMemory);
+  block_ = static_cast<uint8_t*>(std::calloc(1, blockSize ? size_t(blockSize) : 1));
+  if (!block_) return discard(kKRErrNoMemory);
+  blockSize_ = blockSize;
+  count_ = count;
+  if ((st = fillBlobs(sections, blobData, blobs_, block_)) < 0) return discard(st);
   enterInMap();
   return kKROk;
 }

@@ -70,11 +70,16 @@ KRStatus decodePalette(KRPlane* plane, const KRPlnHeader& h, const uint8_t* data
   if (uint32_t(unpacked) != count) return kKRErrSizeMismatch;
   uint8_t* indices = static_cast<uint8_t*>(plane->image.bits());
   if (decompress(lz, indices, lzLength, plane->image.bytes()) != unpacked) return kKRErrGeneral;
+  // The transparent index stands for the transparent pixel and needs no
+  // palette entry; every other index must have one.
+  const int transparent = h.hasTransparent() ? h.transparentIndex : -1;
   for (uint32_t i = 0; i < count; ++i)
-    if (indices[i] >= entries) return kKRErrGeneral;
+    if (indices[i] >= entries && indices[i] != transparent) return kKRErrGeneral;
 
   const bool masked = plane->hasMask();
-  const uint8_t transparent = h.transparentIndex;
+  // Without a mask the transparent index shows its palette colour, or the
+  // transparent pixel's 0 when the palette has no entry for it.
+  auto colourOf = [&](uint8_t index) -> uint16_t { return index < entries ? palette[index] : 0; };
   // Expanded in place from the last index to the first, so that no index is
   // overwritten before it is read.
   if (plane->bitsPerPixel == 32) {
@@ -85,6 +90,7 @@ KRStatus decodePalette(KRPlane* plane, const KRPlnHeader& h, const uint8_t* data
       uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
       wide[i] = 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
     }
+    if (transparent >= 0 && uint32_t(transparent) >= entries) wide[transparent] = 0;
     for (uint32_t i = count; i-- > 0;) {
       uint8_t index = indices[i];
       px[i] = (masked && index == transparent) ? 0u : wide[index];
@@ -99,7 +105,7 @@ KRStatus decodePalette(KRPlane* plane, const KRPlnHeader& h, const uint8_t* data
         px[i] = clear ? 0 : palette[index];
         mask[i] = clear ? 0xFFFF : 0;
       } else {
-        px[i] = palette[index];
+        px[i] = colourOf(index);
       }
     }
   }

@@ -31,6 +31,15 @@ int32_t decompress(const uint8_t* input, uint8_t* output, uint32_t inputLength, 
 // streams do not fit in the input.
 int32_t KRLzUnpackedSize(const uint8_t* input, uint32_t inputLength);
 
+// Which inner loops the JPEG-style decoder runs: the best this build offers
+// (SSE2 on x86-64, else plain C), or one form by name (tests and benchmarks
+// compare them). Every form gives the same pixels.
+enum class KRJpegKernels : uint8_t { kBest, kPlain, kSse2 };
+// Whether this build and this processor have the form.
+bool KRJpegKernelsAvailable(KRJpegKernels kernels);
+
+struct KRJpegKernelSet;
+
 // The JPEG-style decoder, made for one image.
 class KRJpegDecoder {
  public:
@@ -42,23 +51,28 @@ class KRJpegDecoder {
   // (rows `outputPitch` pixels apart, at least the width). False when the
   // segment ends before the last unit is decoded.
   bool decode(const uint8_t* data, uint32_t length, uint16_t* output, int outputPitch);
+  // Chooses the inner loops; false (and no change) when they are not available.
+  bool setKernels(KRJpegKernels kernels);
   int width() const { return width_; }
   int height() const { return height_; }
   int quality() const { return quality_; }
   // The dequantisation tables in use (natural order, AAN-scaled).
-  const int32_t* lumaTable() const { return quant_[0]; }
-  const int32_t* chromaTable() const { return quant_[1]; }
+  const int16_t* lumaTable() const { return quant_[0]; }
+  const int16_t* chromaTable() const { return quant_[1]; }
 
  private:
   int width_ = 0;
   int height_ = 0;
   int quality_ = 0;
-  int32_t quant_[2][64] = {};
+  const KRJpegKernelSet* kernels_ = nullptr;
+  alignas(16) int16_t quant_[2][64] = {};
 };
 
-// The IJG fast integer inverse DCT of one block of dequantised coefficients
-// (natural order) into 8 x 8 samples (0..255), rows `stride` bytes apart.
-void KRJpegIdctBlock(const int32_t* coefficients, uint8_t* out, int stride);
+// The fast integer inverse DCT of one block: coefficients (natural order)
+// dequantised by the table, into 8 x 8 samples (0..255), rows `stride` bytes
+// apart. Its arithmetic is 16-bit and wraps, as the SIMD forms compute it.
+void KRJpegIdctBlock(const int16_t* coefficients, const int16_t* quant, uint8_t* out, int stride,
+                     KRJpegKernels kernels = KRJpegKernels::kBest);
 // The range-limit table, offset so that index 0 is sample value 0 of the
 // plain table (negative indices down to -256 clamp to 0, indices past 255 to
 // 255); the inverse DCT uses it at +128 with indices masked to 10 bits.

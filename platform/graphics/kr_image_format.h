@@ -137,13 +137,14 @@ namespace krjpeg {
 extern const uint8_t kZigzagToNatural[64];  // zigzag position -> natural index
 extern const uint8_t kLumaQuant[64];        // natural order
 extern const uint8_t kChromaQuant[64];
-// Huffman tables: counts of codes of length 1..16, then the symbols.
-struct HuffSpec {
+// A Huffman table as the stream format defines it: counts of codes of
+// length 1..16, then the symbols in code order.
+struct HuffmanTable {
   uint8_t counts[16];
   const uint8_t* symbols;
   int symbolCount;
 };
-extern const HuffSpec kDcLuma, kDcChroma, kAcLuma, kAcChroma;
+extern const HuffmanTable kDcLuma, kDcChroma, kAcLuma, kAcChroma;
 // The AAN scale factors of the fast inverse DCT, 14-bit fixed point.
 extern const int16_t kAanScales[64];
 // The quantisation scale of a quality (IJG rule).

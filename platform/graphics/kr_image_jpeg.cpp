@@ -1,9 +1,12 @@
 // The JPEG-style decoder: baseline Huffman coding with the standard tables,
 // 4:2:0 units of 16 x 16 pixels, the fast integer inverse DCT and the usual
-// YCbCr to RGB conversion, written straight out as RGB565.
+// YCbCr to RGB conversion, written straight out as RGB565. The entropy
+// decoding is here; the inverse DCT and the colour conversion run through a
+// kernel set (plain here, SIMD in kr_image_jpeg_simd.cpp).
 #include <cstring>
 
 #include "platform/graphics/kr_image.h"
+#include "platform/graphics/kr_image_jpeg_kernels.h"
 
 namespace krjpeg {
 
@@ -54,10 +57,10 @@ const uint8_t kAcChromaSymbols[162] = {
 };
 }  // namespace
 
-const HuffSpec kDcLuma = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcSymbols, 12};
-const HuffSpec kDcChroma = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcSymbols, 12};
-const HuffSpec kAcLuma = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, kAcLumaSymbols, 162};
-const HuffSpec kAcChroma = {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, kAcChromaSymbols, 162};
+const HuffmanTable kDcLuma = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcSymbols, 12};
+const HuffmanTable kDcChroma = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcSymbols, 12};
+const HuffmanTable kAcLuma = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, kAcLumaSymbols, 162};
+const HuffmanTable kAcChroma = {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, kAcChromaSymbols, 162};
 
 const int16_t kAanScales[64] = {
     16384, 22725, 21407, 19266, 16384, 12873, 8867,  4520,  22725, 31521, 29692, 26722, 22725,
@@ -127,25 +130,33 @@ const ColourTables& colourTables() {
   return t;
 }
 
-// A decoding table: an 8-bit lookahead for short codes, and the canonical
-// code ranges per length for the rest.
-struct HuffTable {
-  uint16_t look[256];  // (length << 8) | symbol; 0 when the code is longer
+// Decoding tables of one Huffman table: a 9-bit lookahead for short codes
+// ((length << 8) | symbol, 0 when the code is longer), the canonical code
+// ranges per length for the rest, and for AC tables a 9-bit lookahead that
+// also decodes the value when code and value bits fit in 9 bits:
+// value << 16 | run << 8 | code length << 4 | code and value length, 0 when
+// they do not fit.
+constexpr int kLookBits = 9;
+
+struct HuffLookup {
+  uint16_t look[1 << kLookBits];
+  int32_t fastAc[1 << kLookBits];
   int32_t maxCode[18];  // largest code of each length, -1 when none
   int32_t valOffset[17];
   uint8_t symbols[256];
-  explicit HuffTable(const krjpeg::HuffSpec& spec) {
+  explicit HuffLookup(const krjpeg::HuffmanTable& table) {
     std::memset(look, 0, sizeof look);
+    std::memset(fastAc, 0, sizeof fastAc);
     std::memset(symbols, 0, sizeof symbols);
-    for (int i = 0; i < spec.symbolCount; ++i) symbols[i] = spec.symbols[i];
+    for (int i = 0; i < table.symbolCount; ++i) symbols[i] = table.symbols[i];
     int code = 0, k = 0;
     for (int len = 1; len <= 16; ++len) {
-      int n = spec.counts[len - 1];
+      int n = table.counts[len - 1];
       valOffset[len] = k - code;
       if (n) {
         for (int i = 0; i < n; ++i, ++k, ++code) {
-          if (len <= 8) {
-            int shift = 8 - len;
+          if (len <= kLookBits) {
+            const int shift = kLookBits - len;
             for (int j = 0; j < (1 << shift); ++j) look[(code << shift) | j] = uint16_t((len << 8) | symbols[k]);
           }
         }
@@ -156,12 +167,19 @@ struct HuffTable {
       code <<= 1;
     }
     maxCode[17] = 0x7FFFFFFF;
+    for (int i = 0; i < (1 << kLookBits); ++i) {
+      const int len = look[i] >> 8, rs = look[i] & 0xFF, size = rs & 15;
+      if (!len || !size || len + size > kLookBits) continue;
+      int v = (i >> (kLookBits - len - size)) & ((1 << size) - 1);
+      if (v < (1 << (size - 1))) v += 1 - (1 << size);
+      fastAc[i] = int32_t(uint32_t(v) << 16) | ((rs >> 4) << 8) | (len << 4) | (len + size);
+    }
   }
 };
 
 struct Tables {
-  HuffTable dc[2] = {HuffTable(krjpeg::kDcLuma), HuffTable(krjpeg::kDcChroma)};
-  HuffTable ac[2] = {HuffTable(krjpeg::kAcLuma), HuffTable(krjpeg::kAcChroma)};
+  HuffLookup dc[2] = {HuffLookup(krjpeg::kDcLuma), HuffLookup(krjpeg::kDcChroma)};
+  HuffLookup ac[2] = {HuffLookup(krjpeg::kAcLuma), HuffLookup(krjpeg::kAcChroma)};
 };
 const Tables& tables() {
   static const Tables t;
@@ -169,24 +187,60 @@ const Tables& tables() {
 }
 
 // MSB-first bit reader over the segment; past the end it reads zeros and
-// counts them, so a stream that runs out can be told apart.
+// counts them, so a stream that runs out can be told apart. ensure() leaves
+// at least 32 bits buffered: enough for one code and its value bits.
 class BitReader {
  public:
   BitReader(const uint8_t* p, uint32_t n) : p_(p), end_(p + n) {}
+  void ensure() {
+    if (bits_ < 32) refill();
+  }
+  uint32_t peek(int n) const { return uint32_t(acc_ >> (64 - n)); }
+  void consume(int n) {
+    acc_ <<= n;
+    bits_ -= n;
+  }
+  // More bits taken than the segment holds.
+  bool overrun() const { return padded_ > bits_; }
+
+  int decode(const HuffLookup& t) {
+    const uint16_t e = t.look[peek(kLookBits)];
+    if (e) {
+      consume(e >> 8);
+      return e & 0xFF;
+    }
+    for (int len = kLookBits + 1; len <= 16; ++len) {
+      const int32_t code = int32_t(peek(len));
+      if (code <= t.maxCode[len]) {
+        consume(len);
+        const int idx = t.valOffset[len] + code;
+        return (idx >= 0 && idx < 256) ? t.symbols[idx] : 0;
+      }
+    }
+    consume(16);  // a code longer than 16 bits decodes as 0
+    return 0;
+  }
+  int receiveExtend(int s) {
+    if (s == 0) return 0;
+    int v = int(peek(s));
+    consume(s);
+    if (v < (1 << (s - 1))) v += 1 - (1 << s);
+    return v;
+  }
+
+ private:
   void refill() {
-    if (bits_ >= 25) return;
     if (end_ - p_ >= 8) {
       // Eight bytes at once; whole bytes are counted, and the bits of a
       // partly taken byte sit where that byte will land again.
-      uint64_t v = 0;
-      for (int i = 0; i < 8; ++i) v = (v << 8) | p_[i];
-      const int take = (64 - bits_) >> 3;
-      acc_ |= v >> bits_;
-      p_ += take;
-      bits_ += take * 8;
+      uint64_t v;
+      std::memcpy(&v, p_, 8);
+      acc_ |= __builtin_bswap64(v) >> bits_;
+      p_ += (63 - bits_) >> 3;
+      bits_ |= 56;
       return;
     }
-    while (bits_ < 25) {
+    while (bits_ <= 56) {
       uint64_t byte = 0;
       if (p_ < end_) {
         byte = *p_++;
@@ -197,42 +251,7 @@ class BitReader {
       bits_ += 8;
     }
   }
-  uint32_t peek(int n) const { return uint32_t(acc_ >> (64 - n)); }
-  void consume(int n) {
-    acc_ <<= n;
-    bits_ -= n;
-  }
-  // More bits taken than the segment holds.
-  bool overrun() const { return padded_ > bits_; }
 
-  int decode(const HuffTable& t) {
-    refill();
-    uint16_t e = t.look[peek(8)];
-    if (e) {
-      consume(e >> 8);
-      return e & 0xFF;
-    }
-    for (int len = 9; len <= 16; ++len) {
-      int32_t code = int32_t(peek(len));
-      if (code <= t.maxCode[len]) {
-        consume(len);
-        int idx = t.valOffset[len] + code;
-        return (idx >= 0 && idx < 256) ? t.symbols[idx] : 0;
-      }
-    }
-    consume(16);  // a code longer than 16 bits decodes as 0
-    return 0;
-  }
-  int receiveExtend(int s) {
-    if (s == 0) return 0;
-    refill();
-    int v = int(peek(s));
-    consume(s);
-    if (v < (1 << (s - 1))) v += 1 - (1 << s);
-    return v;
-  }
-
- private:
   const uint8_t* p_;
   const uint8_t* end_;
   uint64_t acc_ = 0;
@@ -240,80 +259,140 @@ class BitReader {
   int padded_ = 0;
 };
 
-}  // namespace
+// ---------------------------------------------------------------------------
+// The plain kernels. The inverse DCT computes in 16-bit lanes exactly as the
+// SIMD forms do: sums wrap, and a product by a constant keeps the high half
+// of (v << 2) x (c << 6).
 
-const uint8_t* KRJpegRangeLimit() { return rangeLimit().table + 256; }
+inline int16_t w16(int v) { return int16_t(uint16_t(v)); }
+inline int16_t mulConst(int16_t v, int c6) { return int16_t((int32_t(w16(v << 2)) * c6) >> 16); }
 
-namespace {
-// The IJG fast integer inverse DCT (AAN), 8-bit fixed-point constants;
-// `limit` is the range-limit table at sample 128.
-void idct(const int32_t* in, uint8_t* out, int stride, const uint8_t* limit) {
-  using T = int64_t;  // wide enough that no stream can overflow it
-  auto mul = [](T v, T c) -> T { return (v * c + 128) >> 8; };
-  T ws[64];
+// The one-dimensional transform of eight lanes, in place.
+inline void idct1d(int16_t* d, int step) {
+  const int16_t in0 = d[0], in1 = d[step], in2 = d[2 * step], in3 = d[3 * step];
+  const int16_t in4 = d[4 * step], in5 = d[5 * step], in6 = d[6 * step], in7 = d[7 * step];
+  const int16_t tmp10 = w16(in0 + in4), tmp11 = w16(in0 - in4);
+  const int16_t tmp13 = w16(in2 + in6);
+  const int16_t tmp12 = w16(mulConst(w16(in2 - in6), krjpeg::kIdct1414) - tmp13);
+  const int16_t tmp0 = w16(tmp10 + tmp13), tmp3 = w16(tmp10 - tmp13);
+  const int16_t tmp1 = w16(tmp11 + tmp12), tmp2 = w16(tmp11 - tmp12);
+  const int16_t z13 = w16(in5 + in3), z10 = w16(in5 - in3), z11 = w16(in1 + in7), z12 = w16(in1 - in7);
+  const int16_t tmp7 = w16(z11 + z13);
+  const int16_t tmp11b = mulConst(w16(z11 - z13), krjpeg::kIdct1414);
+  const int16_t z5 = mulConst(w16(z10 + z12), krjpeg::kIdct1847);
+  const int16_t tmp10b = w16(mulConst(z12, krjpeg::kIdct1082) - z5);
+  const int16_t tmp12b = w16(mulConst(z10, krjpeg::kIdctMinus1613) - z10 + z5);
+  const int16_t tmp6 = w16(tmp12b - tmp7), tmp5 = w16(tmp11b - tmp6), tmp4 = w16(tmp10b + tmp5);
+  d[0] = w16(tmp0 + tmp7);
+  d[7 * step] = w16(tmp0 - tmp7);
+  d[step] = w16(tmp1 + tmp6);
+  d[6 * step] = w16(tmp1 - tmp6);
+  d[2 * step] = w16(tmp2 + tmp5);
+  d[5 * step] = w16(tmp2 - tmp5);
+  d[4 * step] = w16(tmp3 + tmp4);
+  d[3 * step] = w16(tmp3 - tmp4);
+}
+
+void idctPlain(int16_t* coef, const int16_t* quant, uint8_t* out, int stride) {
+  const uint8_t* limit = krjpeg::idctLimit();
+  int16_t ws[64];
+  for (int i = 0; i < 64; ++i) ws[i] = w16(coef[i] * quant[i]);
+  std::memset(coef, 0, 64 * sizeof(int16_t));
+  // Columns, then rows; a column or row without AC terms is its DC term
+  // throughout (what the transform gives anyway).
   for (int col = 0; col < 8; ++col) {
-    const int32_t* ip = in + col;
-    T* wp = ws + col;
-    if (!ip[8] && !ip[16] && !ip[24] && !ip[32] && !ip[40] && !ip[48] && !ip[56]) {
-      T dc = ip[0];
-      for (int r = 0; r < 8; ++r) wp[r * 8] = dc;
-      continue;
+    int16_t* c = ws + col;
+    if (c[8] | c[16] | c[24] | c[32] | c[40] | c[48] | c[56]) {
+      idct1d(c, 8);
+    } else {
+      for (int r = 1; r < 8; ++r) c[r * 8] = c[0];
     }
-    T tmp0 = ip[0], tmp1 = ip[16], tmp2 = ip[32], tmp3 = ip[48];
-    T tmp10 = tmp0 + tmp2, tmp11 = tmp0 - tmp2;
-    T tmp13 = tmp1 + tmp3, tmp12 = mul(tmp1 - tmp3, 362) - tmp13;
-    tmp0 = tmp10 + tmp13;
-    tmp3 = tmp10 - tmp13;
-    tmp1 = tmp11 + tmp12;
-    tmp2 = tmp11 - tmp12;
-    T tmp4 = ip[8], tmp5 = ip[24], tmp6 = ip[40], tmp7 = ip[56];
-    T z13 = tmp6 + tmp5, z10 = tmp6 - tmp5, z11 = tmp4 + tmp7, z12 = tmp4 - tmp7;
-    tmp7 = z11 + z13;
-    tmp11 = mul(z11 - z13, 362);
-    T z5 = mul(z10 + z12, 473);
-    tmp10 = mul(z12, 277) - z5;
-    tmp12 = mul(z10, -669) + z5;
-    tmp6 = tmp12 - tmp7;
-    tmp5 = tmp11 - tmp6;
-    tmp4 = tmp10 + tmp5;
-    wp[0] = tmp0 + tmp7;
-    wp[56] = tmp0 - tmp7;
-    wp[8] = tmp1 + tmp6;
-    wp[48] = tmp1 - tmp6;
-    wp[16] = tmp2 + tmp5;
-    wp[40] = tmp2 - tmp5;
-    wp[32] = tmp3 + tmp4;
-    wp[24] = tmp3 - tmp4;
   }
   for (int row = 0; row < 8; ++row) {
-    const T* w = ws + row * 8;
+    int16_t* r = ws + row * 8;
     uint8_t* o = out + row * stride;
-    T tmp10 = w[0] + w[4], tmp11 = w[0] - w[4];
-    T tmp13 = w[2] + w[6], tmp12 = mul(w[2] - w[6], 362) - tmp13;
-    T tmp0 = tmp10 + tmp13, tmp3 = tmp10 - tmp13, tmp1 = tmp11 + tmp12, tmp2 = tmp11 - tmp12;
-    T z13 = w[5] + w[3], z10 = w[5] - w[3], z11 = w[1] + w[7], z12 = w[1] - w[7];
-    T tmp7 = z11 + z13;
-    tmp11 = mul(z11 - z13, 362);
-    T z5 = mul(z10 + z12, 473);
-    tmp10 = mul(z12, 277) - z5;
-    tmp12 = mul(z10, -669) + z5;
-    T tmp6 = tmp12 - tmp7, tmp5 = tmp11 - tmp6, tmp4 = tmp10 + tmp5;
-    auto put = [&](T v) { return limit[(v >> 5) & 1023]; };
-    o[0] = put(tmp0 + tmp7);
-    o[7] = put(tmp0 - tmp7);
-    o[1] = put(tmp1 + tmp6);
-    o[6] = put(tmp1 - tmp6);
-    o[2] = put(tmp2 + tmp5);
-    o[5] = put(tmp2 - tmp5);
-    o[4] = put(tmp3 + tmp4);
-    o[3] = put(tmp3 - tmp4);
+    if (r[1] | r[2] | r[3] | r[4] | r[5] | r[6] | r[7]) {
+      idct1d(r, 1);
+      for (int x = 0; x < 8; ++x) o[x] = limit[(r[x] >> 5) & 1023];
+    } else {
+      std::memset(o, limit[(r[0] >> 5) & 1023], 8);
+    }
   }
 }
+
+void colourPlain(const uint8_t* lum, const uint8_t* cb, const uint8_t* cr, uint16_t* out, int pitch) {
+  const ColourTables& ct = colourTables();
+  const uint8_t* limit = KRJpegRangeLimit();
+  // Each chrominance sample covers 2 x 2 pixels: its terms are looked up
+  // once for the four.
+  for (int y = 0; y < 16; y += 2) {
+    uint16_t* o0 = out + size_t(y) * size_t(pitch);
+    uint16_t* o1 = o0 + pitch;
+    const uint8_t* l0 = lum + y * 16;
+    const uint8_t* l1 = l0 + 16;
+    const uint8_t* cbl = cb + (y >> 1) * 8;
+    const uint8_t* crl = cr + (y >> 1) * 8;
+    for (int x = 0; x < 16; x += 2) {
+      const int Cb = cbl[x >> 1], Cr = crl[x >> 1];
+      const int dr = ct.crRed[Cr], dg = int((ct.cbGreen[Cb] + ct.crGreen[Cr]) >> 16), db = ct.cbBlue[Cb];
+      auto pixel = [&](int Y) {
+        return uint16_t(((limit[Y + dr] & 0xF8) << 8) | ((limit[Y + dg] & 0xFC) << 3) | (limit[Y + db] >> 3));
+      };
+      o0[x] = pixel(l0[x]);
+      o0[x + 1] = pixel(l0[x + 1]);
+      o1[x] = pixel(l1[x]);
+      o1[x + 1] = pixel(l1[x + 1]);
+    }
+  }
+}
+
+const KRJpegKernelSet kPlain = {idctPlain, colourPlain};
+
+const KRJpegKernelSet* kernelsFor(KRJpegKernels k) {
+  switch (k) {
+    case KRJpegKernels::kPlain:
+      return &kPlain;
+    case KRJpegKernels::kSse2:
+      return krjpeg::sse2Kernels();
+    case KRJpegKernels::kBest:
+      break;
+  }
+  if (const KRJpegKernelSet* k = krjpeg::sse2Kernels()) return k;
+  return &kPlain;
+}
+
+const KRJpegKernelSet& bestKernels() {
+  static const KRJpegKernelSet* best = kernelsFor(KRJpegKernels::kBest);
+  return *best;
+}
+
 }  // namespace
 
-void KRJpegIdctBlock(const int32_t* in, uint8_t* out, int stride) { idct(in, out, stride, KRJpegRangeLimit() + 128); }
+const KRJpegKernelSet& krjpeg::plainKernels() { return kPlain; }
+const uint8_t* krjpeg::idctLimit() { return rangeLimit().table + 256 + 128; }
+const uint8_t* KRJpegRangeLimit() { return rangeLimit().table + 256; }
+
+bool KRJpegKernelsAvailable(KRJpegKernels kernels) { return kernelsFor(kernels) != nullptr; }
+
+void KRJpegIdctBlock(const int16_t* coefficients, const int16_t* quant, uint8_t* out, int stride,
+                     KRJpegKernels kernels) {
+  const KRJpegKernelSet* k = kernelsFor(kernels);
+  if (!k) k = &bestKernels();
+  alignas(16) int16_t block[64];
+  std::memcpy(block, coefficients, sizeof block);
+  alignas(16) int16_t q[64];
+  std::memcpy(q, quant, sizeof q);
+  k->idct(block, q, out, stride);
+}
 
 KRJpegDecoder::KRJpegDecoder() = default;
+
+bool KRJpegDecoder::setKernels(KRJpegKernels kernels) {
+  const KRJpegKernelSet* k = kernelsFor(kernels);
+  if (!k) return false;
+  kernels_ = k;
+  return true;
+}
 
 bool KRJpegDecoder::readHeader(const uint8_t* data, uint32_t length, int* width, int* height, int* headerSize) {
   KRCursor c(data, length);
@@ -324,8 +403,8 @@ bool KRJpegDecoder::readHeader(const uint8_t* data, uint32_t length, int* width,
   quality_ = q;
   int scale = krjpeg::qualityScale(q);
   for (int i = 0; i < 64; ++i) {
-    quant_[0][i] = (krjpeg::scaledQuant(krjpeg::kLumaQuant[i], scale) * krjpeg::kAanScales[i] + 2048) >> 12;
-    quant_[1][i] = (krjpeg::scaledQuant(krjpeg::kChromaQuant[i], scale) * krjpeg::kAanScales[i] + 2048) >> 12;
+    quant_[0][i] = int16_t((krjpeg::scaledQuant(krjpeg::kLumaQuant[i], scale) * krjpeg::kAanScales[i] + 2048) >> 12);
+    quant_[1][i] = int16_t((krjpeg::scaledQuant(krjpeg::kChromaQuant[i], scale) * krjpeg::kAanScales[i] + 2048) >> 12);
   }
   if (width) *width = w;
   if (height) *height = h;
@@ -333,34 +412,48 @@ bool KRJpegDecoder::readHeader(const uint8_t* data, uint32_t length, int* width,
   return true;
 }
 
-bool KRJpegDecoder::decode(const uint8_t* data, uint32_t length, uint16_t* output, int outputPitch) {
-  if (width_ <= 0 || height_ <= 0 || !output || outputPitch < width_) return false;
-  const Tables& t = tables();
-  const ColourTables& ct = colourTables();
-  const uint8_t* limit = KRJpegRangeLimit();
-  BitReader br(data, data ? length : 0);
-  int predictor[3] = {0, 0, 0};
-  int32_t coef[64];
-  uint8_t lum[16 * 16], cb[64], cr[64];
+namespace {
 
-  auto block = [&](int comp, uint8_t* out, int stride) {
+// Decodes one block's coefficients into `coef` (cleared beforehand) and
+// turns them into samples.
+struct BlockDecoder {
+  BitReader& br;
+  const KRJpegKernelSet& kernels;
+  const Tables& t;
+  int16_t* coef;
+  int predictor[3] = {0, 0, 0};
+
+  void block(int comp, const int16_t* quant, uint8_t* out, int stride) {
     const int tableIndex = comp ? 1 : 0;
-    const int32_t* q = quant_[tableIndex];
-    std::memset(coef, 0, sizeof coef);
-    int s = br.decode(t.dc[tableIndex]) & 15;
-    int diff = br.receiveExtend(s);
+    const HuffLookup& ac = t.ac[tableIndex];
+    br.ensure();
+    const int s = br.decode(t.dc[tableIndex]) & 15;
+    const int diff = br.receiveExtend(s);
     predictor[comp] = int16_t(uint16_t(predictor[comp] + diff));
-    coef[0] = predictor[comp] * q[0];
+    coef[0] = int16_t(predictor[comp]);
+    bool anyAc = false;
     for (int k = 1; k < 64;) {
-      int rs = br.decode(t.ac[tableIndex]);
-      int r = rs >> 4;
-      s = rs & 15;
-      if (s) {
+      br.ensure();
+      const int32_t e = ac.fastAc[br.peek(kLookBits)];
+      if (e) {
+        k += (e >> 8) & 15;
+        if (k > 63) {
+          br.consume((e >> 4) & 15);  // the run passes the block: its value is not read
+          break;
+        }
+        br.consume(e & 15);
+        coef[krjpeg::kZigzagToNatural[k]] = int16_t(e >> 16);
+        anyAc = true;
+        ++k;
+        continue;
+      }
+      const int rs = br.decode(ac);
+      const int r = rs >> 4, size = rs & 15;
+      if (size) {
         k += r;
         if (k > 63) break;
-        int v = br.receiveExtend(s);
-        int n = krjpeg::kZigzagToNatural[k];
-        coef[n] = v * q[n];
+        coef[krjpeg::kZigzagToNatural[k]] = int16_t(br.receiveExtend(size));
+        anyAc = true;
         ++k;
       } else if (r == 15) {
         k += 16;
@@ -368,45 +461,54 @@ bool KRJpegDecoder::decode(const uint8_t* data, uint32_t length, uint16_t* outpu
         break;
       }
     }
-    idct(coef, out, stride, limit + 128);
-  };
+    if (anyAc) {
+      kernels.idct(coef, quant, out, stride);
+      return;
+    }
+    // Only the DC term: every sample is the same.
+    const int16_t dc = int16_t(uint16_t(coef[0] * quant[0]));
+    coef[0] = 0;
+    const uint8_t v = krjpeg::idctLimit()[(dc >> 5) & 1023];
+    const uint64_t row = 0x0101010101010101ull * v;
+    for (int y = 0; y < 8; ++y) std::memcpy(out + y * stride, &row, 8);
+  }
+};
+
+}  // namespace
+
+bool KRJpegDecoder::decode(const uint8_t* data, uint32_t length, uint16_t* output, int outputPitch) {
+  if (width_ <= 0 || height_ <= 0 || !output || outputPitch < width_) return false;
+  const KRJpegKernelSet& kernels = kernels_ ? *kernels_ : bestKernels();
+  BitReader br(data, data ? length : 0);
+  alignas(16) int16_t coef[64] = {};
+  alignas(16) uint8_t lum[16 * 16], cb[64], cr[64];
+  alignas(16) uint16_t edge[16 * 16];
+  BlockDecoder blocks{br, kernels, tables(), coef};
+  const int16_t* lq = quant_[0];
+  const int16_t* cq = quant_[1];
 
   const int unitsX = (width_ + 15) / 16, unitsY = (height_ + 15) / 16;
   for (int uy = 0; uy < unitsY; ++uy) {
+    const int y0 = uy * 16;
+    const int h = height_ - y0 < 16 ? height_ - y0 : 16;
     for (int ux = 0; ux < unitsX; ++ux) {
-      block(0, lum, 16);
-      block(0, lum + 8, 16);
-      block(0, lum + 128, 16);
-      block(0, lum + 136, 16);
-      block(1, cb, 8);
-      block(2, cr, 8);
+      blocks.block(0, lq, lum, 16);
+      blocks.block(0, lq, lum + 8, 16);
+      blocks.block(0, lq, lum + 128, 16);
+      blocks.block(0, lq, lum + 136, 16);
+      blocks.block(1, cq, cb, 8);
+      blocks.block(2, cq, cr, 8);
       if (br.overrun()) return false;
-      const int x0 = ux * 16, y0 = uy * 16;
+      const int x0 = ux * 16;
       const int w = width_ - x0 < 16 ? width_ - x0 : 16;
-      const int h = height_ - y0 < 16 ? height_ - y0 : 16;
-      // Each chrominance sample covers 2 x 2 pixels: its terms are looked
-      // up once for the four.
-      for (int y = 0; y < h; y += 2) {
-        uint16_t* o0 = output + size_t(y0 + y) * size_t(outputPitch) + x0;
-        uint16_t* o1 = y + 1 < h ? o0 + outputPitch : nullptr;
-        const uint8_t* l0 = lum + y * 16;
-        const uint8_t* l1 = l0 + 16;
-        const uint8_t* cbl = cb + (y >> 1) * 8;
-        const uint8_t* crl = cr + (y >> 1) * 8;
-        for (int x = 0; x < w; x += 2) {
-          const int Cb = cbl[x >> 1], Cr = crl[x >> 1];
-          const int dr = ct.crRed[Cr], dg = int((ct.cbGreen[Cb] + ct.crGreen[Cr]) >> 16), db = ct.cbBlue[Cb];
-          auto pixel = [&](int Y) {
-            return uint16_t(((limit[Y + dr] & 0xF8) << 8) | ((limit[Y + dg] & 0xFC) << 3) | (limit[Y + db] >> 3));
-          };
-          o0[x] = pixel(l0[x]);
-          if (x + 1 < w) o0[x + 1] = pixel(l0[x + 1]);
-          if (o1) {
-            o1[x] = pixel(l1[x]);
-            if (x + 1 < w) o1[x + 1] = pixel(l1[x + 1]);
-          }
-        }
+      uint16_t* o = output + size_t(y0) * size_t(outputPitch) + size_t(x0);
+      if (w == 16 && h == 16) {
+        kernels.colour(lum, cb, cr, o, outputPitch);
+        continue;
       }
+      // A unit at the right or bottom edge: converted whole, copied clipped.
+      kernels.colour(lum, cb, cr, edge, 16);
+      for (int y = 0; y < h; ++y) std::memcpy(o + size_t(y) * size_t(outputPitch), edge + y * 16, size_t(w) * 2);
     }
   }
   return true;

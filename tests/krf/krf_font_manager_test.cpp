@@ -3,6 +3,7 @@
 // graphics facade onto the back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,8 +45,8 @@ uint16_t colourOf(int i) { return uint16_t(0x0821 * (i % 30 + 1) + (i / 30)); }
 // Glyph p of the repertoire: width 3 + p % 3 ("A" is 3 wide, the space
 // advance), 8 high, every pixel palette index p + 1, except the apostrophe,
 // whose right column is index 200 so that mirroring shows.
-krtest::BlobSpec glyph(int p, char16_t c) {
-  krtest::BlobSpec b;
+krtest::BlobDesc glyph(int p, char16_t c) {
+  krtest::BlobDesc b;
   b.id = uint16_t(kFont + p);
   b.width = uint16_t(3 + p % 3);
   b.height = kHeight;
@@ -85,7 +86,7 @@ class FontTest : public ::testing::Test {
   }
   // Loads glyphs for the repertoire at kFont and starts the font manager.
   void load(const char16_t* rep) {
-    std::vector<krtest::BlobSpec> blobs;
+    std::vector<krtest::BlobDesc> blobs;
     for (int p = 0; rep[p]; ++p) blobs.push_back(glyph(p, rep[p]));
     std::vector<uint16_t> palette(256);
     for (int i = 0; i < 256; ++i) palette[i] = colourOf(i);
@@ -299,6 +300,45 @@ TEST_F(FontTest, MeasuringABlock) {
   EXPECT_EQ(lines, 3);
   fonts->measureTextBlock(u"ABCDEF", 1, kFont, &chars, &lines, nullptr);
   EXPECT_EQ(lines, 6);
+}
+
+TEST_F(FontTest, MeasuringALongBlockMatchesItsLinesOneByOne) {
+  // 60000 characters of words, runs of spaces and newlines: the block's
+  // figures are those of its lines found one by one, each line's text
+  // starting where the last one ended.
+  load(kFull);
+  std::u16string text;
+  uint32_t seed = 3;
+  while (text.size() < 60000) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t r = seed >> 16;
+    const int len = int(r % 9) + 1;
+    for (int i = 0; i < len; ++i) text.push_back(kFull[(r + uint32_t(i) * 7) % 66]);
+    text.append(r % 13 == 0 ? u"\n" : r % 5 == 0 ? u"   " : u" ");
+  }
+  for (int width : {1, 40, 120}) {
+    SCOPED_TRACE(width);
+    uint32_t wantLines = 0;
+    uint16_t wantChars = 0;
+    int wantWidest = 0;
+    for (uint32_t pos = 0; text[pos] && pos < 0xFFFF;) {
+      const uint16_t n = fonts->findLineBreak(text.c_str() + pos, 0, width, kFont, false);
+      ++wantLines;
+      wantChars = std::max(wantChars, n);
+      wantWidest = std::max<int>(wantWidest, fonts->getTextWidth(text.c_str() + pos, kFont, n));
+      pos += n;
+      while (text[pos] == u' ') ++pos;
+      if (text[pos] == u'\n') ++pos;
+    }
+    uint16_t chars = 0, lines = 0;
+    KRRect size{};
+    fonts->measureTextBlock(text.c_str(), width, kFont, &chars, &lines, &size);
+    EXPECT_GT(wantLines, 1000u);
+    EXPECT_EQ(lines, std::min<uint32_t>(wantLines, 0xFFFF));
+    EXPECT_EQ(chars, wantChars);
+    EXPECT_EQ(size.width, wantWidest);
+    EXPECT_EQ(size.height, std::min<int32_t>(int32_t(wantLines) * kHeight, INT16_MAX));
+  }
 }
 
 TEST_F(FontTest, DrawingALineAlignedWithApostrophes) {

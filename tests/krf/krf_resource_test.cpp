@@ -13,13 +13,13 @@
 #include "platform/shell/kr_startup.h"
 #include "tests/platform/kr_image_test_util.h"
 
-using krtest::BlobSpec;
+using krtest::BlobDesc;
 using krtest::Bytes;
 
 namespace {
 
-BlobSpec plainBlob(uint16_t id) {
-  BlobSpec b;
+BlobDesc plainBlob(uint16_t id) {
+  BlobDesc b;
   b.id = id;
   b.width = 2;
   b.height = 1;

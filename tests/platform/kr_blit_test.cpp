@@ -222,10 +222,14 @@ TEST_F(Blit, MaskedBlobsMarkTheirOpaquePixelsInThePlaneMask) {
   make(4, 3, true);
   for (int i = 0; i < plane.pitch * plane.height; ++i) plane.mask16()[i] = 0xFFFF;
   TestBlob masked(true), plain(false);
-  ASSERT_EQ(KRDrawBlobPtr(&masked.blob, 0, 0, kKRBlobFlipHorizontal, 256), 0);
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x)
-      EXPECT_EQ(plane.mask16()[y * 4 + x], TestBlob::opaque(3 - x, y) ? 0 : 0xFFFF) << x << "," << y;
+  for (bool mirrored : {false, true}) {
+    for (int i = 0; i < 12; ++i) plane.mask16()[i] = 0xFFFF;
+    ASSERT_EQ(KRDrawBlobPtr(&masked.blob, 0, 0, mirrored ? kKRBlobFlipHorizontal : 0, 256), 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(plane.mask16()[y * 4 + x], TestBlob::opaque(mirrored ? 3 - x : x, y) ? 0 : 0xFFFF)
+            << x << "," << y << (mirrored ? " mirrored" : "");
+  }
   for (int i = 0; i < 12; ++i) plane.mask16()[i] = 0xFFFF;
   ASSERT_EQ(KRDrawBlobPtr(&plain.blob, 0, 0, 0, 256), 0);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(plane.mask16()[i], 0xFFFF);  // no run list: mask untouched
@@ -259,7 +263,7 @@ TEST_F(Blit, ThirtyTwoBitPlanes) {
 TEST_F(Blit, DrawingByIdAndLists) {
   KRGetStartupRecord().spriteMapLength = 3000;
   ASSERT_EQ(KRStartGraphicsBlob(), 0);
-  krtest::BlobSpec a{1, 1, 1, {}, {0}, 1}, b{2048, 1, 1, {}, {1}, 1};
+  krtest::BlobDesc a{1, 1, 1, {}, {0}, 1}, b{2048, 1, 1, {}, {1}, 1};
   krtest::Bytes res = krtest::bst(kKRBlobFormat565, kKRBlobStoreNone, {0x1111, 0x2222}, 2, {a, b});
   KRBlobSet set;
   ASSERT_EQ(set.parse(res.data(), uint32_t(res.size()), 0), 0);

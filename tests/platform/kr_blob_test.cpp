@@ -9,7 +9,7 @@
 #include "platform/graphics/kr_plane.h"
 #include "platform/shell/kr_startup.h"
 
-using krtest::BlobSpec;
+using krtest::BlobDesc;
 using krtest::bst;
 using krtest::Bytes;
 
@@ -34,8 +34,8 @@ class BlobSets : public ::testing::Test {
 
 // The 3 x 2 blob of runs 1, 2, 0, 3: transparent (0, 0), then five opaque
 // pixels stored as palette indices 1..5.
-BlobSpec masked(uint16_t id) {
-  BlobSpec b;
+BlobDesc masked(uint16_t id) {
+  BlobDesc b;
   b.id = id;
   b.width = 3;
   b.height = 2;
@@ -45,8 +45,8 @@ BlobSpec masked(uint16_t id) {
   return b;
 }
 
-BlobSpec plain(uint16_t id, uint16_t w, uint16_t h, uint8_t index) {
-  BlobSpec b;
+BlobDesc plain(uint16_t id, uint16_t w, uint16_t h, uint8_t index) {
+  BlobDesc b;
   b.id = id;
   b.width = w;
   b.height = h;
@@ -90,7 +90,7 @@ TEST_F(BlobSets, IndexedSetWithRunListAnd256EntryPalette) {
 }
 
 TEST_F(BlobSets, LzAndZlibStoredSets) {
-  std::vector<BlobSpec> blobs = {masked(1), plain(2, 4, 1, 3)};
+  std::vector<BlobDesc> blobs = {masked(1), plain(2, 4, 1, 3)};
   Bytes data = krtest::blobData(blobs);
   // Three-stream: the whole blob data as literals.
   Bytes lz = krtest::lzStream(uint32_t(data.size()), {1, uint8_t(data.size())}, {}, data);
@@ -100,7 +100,7 @@ TEST_F(BlobSets, LzAndZlibStoredSets) {
   EXPECT_EQ(px(KRGetBlob(2), 0), palette(8)[3]);
 
   // zlib with format 19: pixels stored as little-endian values, no palette.
-  BlobSpec d;
+  BlobDesc d;
   d.id = 3;
   d.width = 2;
   d.height = 1;
@@ -122,7 +122,7 @@ TEST_F(BlobSets, LzAndZlibStoredSets) {
 
 TEST_F(BlobSets, ThirtyTwoBitLayoutHoldsOneLengthAndNoRunList) {
   KRSetScreenBitsPerPixel(32);
-  BlobSpec b;
+  BlobDesc b;
   b.id = 4;
   b.width = 1;
   b.height = 2;
@@ -239,7 +239,7 @@ TEST_F(BlobSets, ColourShiftByFormatAndKey) {
   src.put(kKRTypeBst, 300, bst(kKRBlobFormat565, kKRBlobStoreNone, {0x8410, 0x0000}, 2, {plain(1, 2, 1, 0)}));
   src.put(kKRTypeBst, 301, bst(kKRBlobFormat4444, kKRBlobStoreNone, {0x8887, 0x1117}, 2, {plain(2, 2, 1, 0)}));
   // The key: pixel 0 equals the key value, pixel 1 does not.
-  BlobSpec key = plain(3, 2, 1, 0);
+  BlobDesc key = plain(3, 2, 1, 0);
   key.pixels = {0, 1};
   src.put(kKRTypeBst, 302, bst(kKRBlobFormat565, kKRBlobStoreNone, {0x1234, 0x4321}, 2, {key}));
   for (int id : {300, 301, 302}) ASSERT_EQ(KRLoadBlobSet(id, 0, 0), 0);
@@ -258,6 +258,51 @@ TEST_F(BlobSets, ColourShiftByFormatAndKey) {
   EXPECT_EQ(KRShiftBlobSetColour(399, 1, 1, 1, -1, 0), kKRErrNotFound);
   EXPECT_EQ(KRPrepareBlobSet(300), 0);
   EXPECT_EQ(KRPrepareBlobSet(399), -1);
+}
+
+TEST_F(BlobSets, ColourShiftOfTheGreenField) {
+  // Each RGB565 channel is taken from its own field only, shifted, clamped
+  // to 0..255 and put back without touching its neighbours.
+  struct Case {
+    const char* what;
+    uint16_t pixel;
+    int red, green, blue;
+    uint16_t want;
+  } cases[] = {
+      {"red bits stay out of green", 0xF800, 0, 0, 0, 0xF800},
+      {"blue bits stay out of green", 0x001F, 0, 2, 0, 0x001F},
+      {"green keeps its lowest bit", 0x0020, 0, 0, 0, 0x0020},
+      {"green from its own six bits", 0x0400, 0, -4, 0, 0x03E0},
+      {"green clamps at 255 without carrying into red", 0x07E0, 0, 10, 0, 0x07E0},
+      {"green clamps at 0 without borrowing", 0x0820, 0, -8, 0, 0x0800},
+      {"green step of 4 per level", 0x0000, 0, 9, 0, 0x0040},
+  };
+  for (const Case& c : cases) {
+    Bytes res = bst(kKRBlobFormat565, kKRBlobStoreNone, {c.pixel}, 1, {plain(1, 1, 1, 0)});
+    KRBlobSet set;
+    ASSERT_EQ(set.parse(res.data(), uint32_t(res.size()), 0), 0) << c.what;
+    ASSERT_EQ(set.shiftColour(c.red, c.green, c.blue, nullptr, 0), 0) << c.what;
+    EXPECT_EQ(px(set.blob(0), 0), c.want) << c.what;
+  }
+}
+
+TEST_F(BlobSets, SixteenColourSetWithTransparentPixelsLoads) {
+  // Transparent pixels live in the run list, so a set needs no palette
+  // entry for them: 16 colours, a 4 x 2 blob with its middle transparent.
+  BlobDesc b;
+  b.id = 9;
+  b.width = 4;
+  b.height = 2;
+  b.runs = {0, 1, 2, 1, 0, 1, 2, 1};
+  b.pixels = {15, 0, 7, 3};
+  b.pixelField = 4;
+  Bytes res = bst(kKRBlobFormat565, kKRBlobStoreNone, palette(16), 16, {b});
+  KRBlobSet set;
+  ASSERT_EQ(set.parse(res.data(), uint32_t(res.size()), 0), 0);
+  const KRBlob* blob = KRGetBlob(9);
+  ASSERT_NE(blob, nullptr);
+  EXPECT_EQ(blob->pixelBytes, 8u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(px(blob, i), palette(16)[b.pixels[i]]) << i;
 }
 
 TEST_F(BlobSets, HitTestFollowsTheRunsAndIncludesTheEdges) {
@@ -283,13 +328,13 @@ TEST_F(BlobSets, HitTestFollowsTheRunsAndIncludesTheEdges) {
 }
 
 TEST_F(BlobSets, BadSetsAreRefusedAndLeaveNothing) {
-  BlobSpec overflowRow = masked(1);
+  BlobDesc overflowRow = masked(1);
   overflowRow.runs = {1, 3, 0, 2};  // a run passes the row's end
-  BlobSpec extraRuns = masked(1);
+  BlobDesc extraRuns = masked(1);
   extraRuns.runs = {1, 2, 0, 3, 1};  // runs past the last row
-  BlobSpec wrongCount = masked(1);
+  BlobDesc wrongCount = masked(1);
   wrongCount.pixelField = 6;
-  BlobSpec badIndex = masked(1);
+  BlobDesc badIndex = masked(1);
   badIndex.pixels = {1, 2, 3, 4, 9};
   Bytes good = bst(kKRBlobFormat565, kKRBlobStoreNone, palette(8), 8, {masked(1)});
   Bytes cut = good;
@@ -299,7 +344,7 @@ TEST_F(BlobSets, BadSetsAreRefusedAndLeaveNothing) {
   negative[11] = 0xFF;
   Bytes lzBad = krtest::lzStream(9, {3}, {9}, {});
   Bytes zBad = {0x78, 0x9C, 0x00};
-  std::vector<BlobSpec> one = {masked(1)};
+  std::vector<BlobDesc> one = {masked(1)};
   Bytes shortUnpacked = krtest::lzStream(4, {1, 4}, {}, {1, 2, 0, 3});
 
   struct Case {

@@ -139,6 +139,45 @@ TEST(PlnImage, PaletteKindReadsItsPaletteAndMasksTheTransparentIndex) {
   EXPECT_EQ(q.pixels16()[3], 0x1000 + 3 * 0x111);
 }
 
+TEST(PlnImage, TheTransparentIndexNeedsNoPaletteEntry) {
+  // 16 colours with transparent index 255: the transparent pixels load as
+  // the transparent pixel, with or without a mask, at either depth.
+  Bytes idx = {0, 255, 15, 255, 7, 1};
+  Bytes data = palette16(16);
+  Bytes lz = lzStream(6, {1, 6}, {}, idx);
+  data.insert(data.end(), lz.begin(), lz.end());
+  Bytes res = pln(3, 2, kKRPlnKindPalette | kKRPlnFlagTransparent, data, 255, 16);
+  auto colour = [&](int i) { return idx[i] == 255 ? 0 : 0x1000 + idx[i] * 0x111; };
+
+  KRPlane masked;
+  ASSERT_EQ(KRLoadPlaneFromPLNMemPtr(&masked, res.data(), uint32_t(res.size()), 0, 0), 0);
+  EXPECT_EQ(masked.transparentIndex, 255);
+  ASSERT_TRUE(masked.hasMask());
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(masked.pixels16()[i], colour(i)) << i;
+    EXPECT_EQ(masked.mask16()[i], idx[i] == 255 ? 0xFFFF : 0) << i;
+  }
+  KRPlane unmasked;
+  ASSERT_EQ(KRLoadPlaneFromPLNMemPtr(&unmasked, res.data(), uint32_t(res.size()), 0, 1), 0);
+  EXPECT_FALSE(unmasked.hasMask());
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(unmasked.pixels16()[i], colour(i)) << i;
+  {
+    Depth d(32);
+    for (int noMask : {0, 1}) {
+      KRPlane wide;
+      ASSERT_EQ(KRLoadPlaneFromPLNMemPtr(&wide, res.data(), uint32_t(res.size()), 0, noMask), 0);
+      EXPECT_EQ(wide.pixels32()[1], 0u) << noMask;
+      EXPECT_EQ(wide.pixels32()[2], 0xFF18FFFFu) << noMask;  // 0x1FFF widened
+    }
+  }
+  // Without the transparent flag, 255 is an index like any other and lies
+  // beyond the 16 entries.
+  Bytes plainRes = pln(3, 2, kKRPlnKindPalette, data, 255, 16);
+  KRPlane refused;
+  EXPECT_EQ(KRLoadPlaneFromPLNMemPtr(&refused, plainRes.data(), uint32_t(plainRes.size()), 0, 0), kKRErrGeneral);
+  EXPECT_FALSE(refused.loaded);
+}
+
 TEST(PlnImage, PaletteCountZeroMeans256Entries) {
   Bytes data = palette16(256);
   Bytes lz = lzStream(2, {0, 0}, {}, {255, 128});
@@ -405,15 +444,16 @@ TEST(JpegStyle, FastInverseDctStaysCloseToTheExactTransform) {
   uint32_t seed = 12345;
   for (int trial = 0; trial < 50; ++trial) {
     double F[64];
-    int32_t c[64];
+    int16_t c[64], ones[64];
     for (int i = 0; i < 64; ++i) {
       seed = seed * 1103515245u + 12345u;
       int v = i == 0 ? int(seed >> 16) % 1024 - 512 : (i < 10 ? int(seed >> 16) % 121 - 60 : 0);
       F[i] = v;
-      c[i] = int32_t(std::lround(v * krjpeg::kAanScales[i] / 4096.0));
+      c[i] = int16_t(std::lround(v * krjpeg::kAanScales[i] / 4096.0));
+      ones[i] = 1;
     }
     uint8_t out[64];
-    KRJpegIdctBlock(c, out, 8);
+    KRJpegIdctBlock(c, ones, out, 8);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) {
         double s = 0;

@@ -104,7 +104,7 @@ inline void push16le(Bytes& b, uint16_t v) {
 }
 
 // One hand-made blob of a "qBST" set.
-struct BlobSpec {
+struct BlobDesc {
   uint16_t id = 0;
   uint16_t width = 0;
   uint16_t height = 0;
@@ -116,10 +116,10 @@ struct BlobSpec {
 // A "qBST" resource; blob data stored as given (compression 0), or already
 // packed data passed as `stored` with its compression and unpacked size.
 inline Bytes bst(uint8_t format, uint8_t compression, const std::vector<uint16_t>& palette, uint8_t paletteCount,
-                 const std::vector<BlobSpec>& blobs, const Bytes* stored = nullptr, uint32_t unpacked = 0,
+                 const std::vector<BlobDesc>& blobs, const Bytes* stored = nullptr, uint32_t unpacked = 0,
                  bool layout32 = false) {
   Bytes entries, data;
-  for (const BlobSpec& b : blobs) {
+  for (const BlobDesc& b : blobs) {
     KRBstEntry e;
     e.id = b.id;
     e.width = b.width;
@@ -149,9 +149,9 @@ inline Bytes bst(uint8_t format, uint8_t compression, const std::vector<uint16_t
 }
 
 // The blob data section a set would hold (for packing in tests).
-inline Bytes blobData(const std::vector<BlobSpec>& blobs) {
+inline Bytes blobData(const std::vector<BlobDesc>& blobs) {
   Bytes data;
-  for (const BlobSpec& b : blobs) {
+  for (const BlobDesc& b : blobs) {
     data.insert(data.end(), b.runs.begin(), b.runs.end());
     data.insert(data.end(), b.pixels.begin(), b.pixels.end());
   }

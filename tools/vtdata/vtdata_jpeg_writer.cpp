@@ -17,7 +17,7 @@ struct Code {
 
 struct HuffEncoder {
   Code codes[256];
-  explicit HuffEncoder(const krjpeg::HuffSpec& spec) {
+  explicit HuffEncoder(const krjpeg::HuffmanTable& spec) {
     int code = 0, k = 0;
     for (int len = 1; len <= 16; ++len) {
       for (int i = 0; i < spec.counts[len - 1]; ++i, ++k, ++code)
@@ -208,7 +208,7 @@ std::vector<uint8_t> jpegStreamToJfif(const std::vector<uint8_t>& stream) {
   f.push_back(3);
   f.insert(f.end(), {1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
   // DHT: the four standard tables.
-  const krjpeg::HuffSpec* specs[4] = {&krjpeg::kDcLuma, &krjpeg::kAcLuma, &krjpeg::kDcChroma, &krjpeg::kAcChroma};
+  const krjpeg::HuffmanTable* specs[4] = {&krjpeg::kDcLuma, &krjpeg::kAcLuma, &krjpeg::kDcChroma, &krjpeg::kAcChroma};
   const uint8_t classes[4] = {0x00, 0x10, 0x01, 0x11};
   for (int i = 0; i < 4; ++i) {
     f.insert(f.end(), {0xFF, 0xC4});
