@@ -53,11 +53,11 @@ inline World& world() {
     KRSetModeAvailableFunction([](int16_t) { return 1; });
     KRStartGraphics();
     made->source = std::make_unique<krtest::ScopedSource>();
-    std::vector<krtest::BlobSpec> blobs;
+    std::vector<krtest::BlobDesc> blobs;
     const uint16_t sizes[][3] = {{10, 4, 4},  {11, 8, 8},  {12, 16, 8}, {13, 2, 16},
                                  {14, 10, 12}, {15, 6, 20}, {16, 20, 6}, {17, 1, 1}};
     for (const auto& s : sizes) {
-      krtest::BlobSpec b;
+      krtest::BlobDesc b;
       b.id = s[0];
       b.width = s[1];
       b.height = s[2];

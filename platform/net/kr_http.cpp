@@ -85,7 +85,8 @@ KRStatus KRHttpParseUrl(const std::u16string& stored, bool secure, KRHttpTarget*
   KRHttpTarget t;
   t.host = narrowAscii(stored, 0, hostEnd);
   t.port = uint16_t(port);
-  t.path = end < pathEnd && stored[end] == '/' ? narrowAscii(stored, end, pathEnd) : "/" + narrowAscii(stored, end, pathEnd);
+  t.path = narrowAscii(stored, end, pathEnd);
+  if (!(end < pathEnd && stored[end] == '/')) t.path.insert(t.path.begin(), '/');
   *out = std::move(t);
   return kKROk;
 }
@@ -234,7 +235,10 @@ KRStatus CKRAsyncHttpWin32::step() {
       r += target_.path;
       r += " HTTP/1.1\r\nHost: ";
       r += target_.host;
-      if (target_.port != (secure_ ? 443 : 80)) r += ":" + std::to_string(target_.port);
+      if (target_.port != (secure_ ? 443 : 80)) {
+        r += ':';
+        r += std::to_string(target_.port);
+      }
       r += "\r\nUser-Agent: ";
       r += kAgent;
       // Always from the origin server, and nothing kept in a cache (this

@@ -155,9 +155,8 @@ size_t formatCount(char16_t* out, size_t capacity, const char16_t* format, va_li
       case u'd':
       case u'i': {
         long v = isLong ? va_arg(args, long) : long(va_arg(args, int));
-        std::u16string body;
-        if (v < 0) body = u"-" + digits(0ULL - (unsigned long long)v, 10, false);
-        else body = digits((unsigned long long)v, 10, false);
+        std::u16string body = digits(v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v, 10, false);
+        if (v < 0) body.insert(body.begin(), u'-');
         appendPadded(out, capacity, n, body, width, left, pad);
         break;
       }

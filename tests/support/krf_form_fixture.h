@@ -72,9 +72,9 @@ inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin()
 
 // A sprite set of single-colour images.
 inline Bytes plainSpriteSet(const PlainImage* images, size_t count, uint16_t colour) {
-  std::vector<krtest::BlobSpec> blobs;
+  std::vector<krtest::BlobDesc> blobs;
   for (size_t i = 0; i < count; ++i) {
-    krtest::BlobSpec b;
+    krtest::BlobDesc b;
     b.id = images[i].id;
     b.width = images[i].width;
     b.height = images[i].height;

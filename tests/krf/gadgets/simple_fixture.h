@@ -55,7 +55,7 @@ inline uint16_t colourOf(uint16_t id) {
   return 0;
 }
 
-inline Bytes plainSet(const std::vector<krtest::BlobSpec>& blobs, const std::vector<uint16_t>& palette) {
+inline Bytes plainSet(const std::vector<krtest::BlobDesc>& blobs, const std::vector<uint16_t>& palette) {
   return krtest::bst(kKRBlobFormat565, kKRBlobStoreNone, palette, uint8_t(palette.size()), blobs);
 }
 
@@ -75,10 +75,10 @@ class SimpleGadgetTest : public krftest::KRFFormFixture {
   void SetUp() override {
     krftest::KRFFormFixture::SetUp();
     if (HasFatalFailure()) return;
-    std::vector<krtest::BlobSpec> art;
+    std::vector<krtest::BlobDesc> art;
     std::vector<uint16_t> palette{0};
     for (size_t i = 0; i < std::size(kArt); ++i) {
-      krtest::BlobSpec b;
+      krtest::BlobDesc b;
       b.id = kArt[i].id;
       b.width = kArt[i].width;
       b.height = kArt[i].height;
@@ -88,9 +88,9 @@ class SimpleGadgetTest : public krftest::KRFFormFixture {
       palette.push_back(colourAt(i));
     }
     source->put(kKRTypeBst, kArtSet, plainSet(art, palette));
-    std::vector<krtest::BlobSpec> glyphs;
+    std::vector<krtest::BlobDesc> glyphs;
     for (int p = 0; kRepertoire[p]; ++p) {
-      krtest::BlobSpec b;
+      krtest::BlobDesc b;
       b.id = uint16_t(kFont + p);
       b.width = kGlyphWidth;
       b.height = kLineHeight;
