@@ -261,9 +261,11 @@ int CKRFGadgetTextEntry::handlePen(uint32_t kind, int16_t x, int16_t y) {
   if (px < 1 || !fonts_) {
     caret_ = px < 1 ? firstShown_ : length_;
   } else {
-    // Just after the character under the pen, or the end of the text.
-    const int at = firstShown_ + fonts_->findLineBreak(text_, firstShown_, px, font_, true) + kCaretMargin;
-    caret_ = uint16_t(at < length_ ? at : length_);
+    // Just after the character under the pen, or the end of the text when
+    // the pen is right of it.
+    uint16_t at = firstShown_;
+    for (int right = 0; at < length_ && right <= px; ++at) right += fonts_->getTextWidth(text_ + at, font_, 1);
+    caret_ = at;
   }
   scrollToCaret();
   return 1;
