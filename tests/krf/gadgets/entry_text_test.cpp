@@ -321,6 +321,19 @@ TEST_F(TextEntry, SavedTextIsReadBackThroughTheFilter) {
   EXPECT_EQ(text(other), u"HELL");
 }
 
+TEST_F(TextEntry, RemovedDuringItsOwnEventGoesAfterTheKeyIsHandled) {
+  Entry* e = make(kLetters, 10, u"ab");
+  ASSERT_NE(e, nullptr);
+  form->onControl = [this](KRFGadgetEvent* ev) {
+    EXPECT_EQ(root->removeGadget(ev->gadgetId), 0);
+    return 1;
+  };
+  EXPECT_EQ(root->handleKey(u'c', 0), 1);
+  EXPECT_EQ(root->getGadget(7), nullptr);
+  EXPECT_EQ(root->count(), 0);
+  EXPECT_EQ(textEvents(), 1u);
+}
+
 TEST_F(TextEntry, NeedsTheApplicationsMetrics) {
   CKRFApplication bare;
   CKRFGadgetTextEntry e(&bare);

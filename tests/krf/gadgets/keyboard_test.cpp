@@ -229,6 +229,24 @@ TEST_F(KeyboardTest, TypesIntoTheTopFormWithShiftAndCapsLock) {
   EXPECT_EQ(typed(), u"aAWATvv");
 }
 
+TEST_F(KeyboardTest, RemovedWhileItTypesGoesAfterThePenIsHandled) {
+  openTypingForm();
+  if (HasFatalFailure()) return;
+  // The form drops the keyboard when the entry reports the typed key.
+  int removals = 0;
+  typing->onControl = [this, &removals](KRFGadgetEvent*) {
+    if (removals++ == 0) EXPECT_EQ(typing->gadgetHandler()->removeGadget(kKeyboardId), 0);
+    return 1;
+  };
+  tapCell(0, 0);
+  EXPECT_EQ(typed(), u"a");
+  EXPECT_EQ(typing->gadgetHandler()->getGadget(kKeyboardId), nullptr);
+  EXPECT_EQ(typing->gadgetHandler()->keyboard(), nullptr);
+  // Keys go on without a shift state.
+  forms()->handleKey(u'b', 0, 0);
+  EXPECT_EQ(typed(), u"ab");
+}
+
 TEST_F(KeyboardTest, ShiftStateChangesTypedKeysOnlyOnTheirWayToTheGadgets) {
   Keyboard* k = fromRecord();
   ASSERT_NE(k, nullptr);

@@ -232,6 +232,28 @@ TEST_F(TableTest, PenFocusesOnDownAndSelectsOnUp) {
   EXPECT_EQ(pen(t, 1, 10, -1), 2);
 }
 
+TEST_F(TableTest, RemovedDuringItsOwnEventGoesAfterThePenIsHandled) {
+  Table* t = make(3);
+  ASSERT_NE(t, nullptr);
+  fill(t, 3);
+  form->onControl = [this](KRFGadgetEvent* ev) {
+    EXPECT_EQ(root->removeGadget(ev->gadgetId), 0);
+    return 1;
+  };
+  const KRRect r = t->rect();
+  EXPECT_EQ(root->handlePen(1, int16_t(r.x + 10), int16_t(r.y + 15)), 1);
+  EXPECT_EQ(root->handlePen(0, int16_t(r.x + 10), int16_t(r.y + 15)), 1);
+  EXPECT_EQ(selections(), std::vector<uint16_t>{1});
+  EXPECT_EQ(root->getGadget(kTableId), nullptr);
+  // Enter on a table that goes during the event.
+  Table* again = make(3);
+  ASSERT_NE(again, nullptr);
+  fill(again, 2);
+  root->setFocus(kTableId);
+  EXPECT_EQ(root->handleKey(13, 1), 1);
+  EXPECT_EQ(root->getGadget(kTableId), nullptr);
+}
+
 TEST_F(TableTest, ScrollBarArrowsAndTrackMoveTheViewAndKeepTheFocusInIt) {
   Table* t = make(3, Table::kFlagScrollBar, kTextColumns, 60);  // track 5 .. 55
   ASSERT_NE(t, nullptr);
