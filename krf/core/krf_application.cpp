@@ -7,8 +7,11 @@
 #include "krf/gadgets/krf_gadget_checkbox.h"
 #include "krf/gadgets/krf_gadget_divider.h"
 #include "krf/gadgets/krf_gadget_graphic.h"
+#include "krf/gadgets/krf_gadget_keyboard.h"
 #include "krf/gadgets/krf_gadget_label.h"
 #include "krf/gadgets/krf_gadget_sliderbar.h"
+#include "krf/gadgets/krf_gadget_table.h"
+#include "krf/gadgets/krf_gadget_text_entry.h"
 #include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_device.h"
 #include "platform/graphics/kr_graphics.h"
@@ -50,11 +53,11 @@ CKRFObject* makeGadget() {
 const KRFClassRecord kGadgetClasses[] = {
     {"gdtButton", &makeGadget<CKRFGadgetButton>}, {"gdtSpinner", &noGadgetYet},
     {"gdtChkBox", &makeGadget<CKRFGadgetCheckbox>}, {"gdtGrphc", &makeGadget<CKRFGadgetGraphic>},
-    {"gdtKybd", &noGadgetYet}, {"gdtLbl", &makeGadget<CKRFGadgetLabel>},
+    {"gdtKybd", &makeGadget<CKRFGadgetKeyboard>}, {"gdtLbl", &makeGadget<CKRFGadgetLabel>},
     {"gdtLst", &noGadgetYet}, {"gdtSdrbr", &makeGadget<CKRFGadgetSliderbar>},
-    {"gdtTxtEnt", &noGadgetYet}, {"gdtTmr", &noGadgetYet},
+    {"gdtTxtEnt", &makeGadget<CKRFGadgetTextEntry>}, {"gdtTmr", &noGadgetYet},
     {"gdtURL", &noGadgetYet}, {"gdtSclTxt", &noGadgetYet},
-    {"gdtTable", &noGadgetYet}, {"gdtDvdr", &makeGadget<CKRFGadgetDivider>}};
+    {"gdtTable", &makeGadget<CKRFGadgetTable>}, {"gdtDvdr", &makeGadget<CKRFGadgetDivider>}};
 }  // namespace
 
 const KRFLayoutTable* gKRFLayoutTable = nullptr;

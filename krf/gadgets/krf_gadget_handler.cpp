@@ -304,7 +304,7 @@ int CKRFGadgetHandler::handlePen(uint32_t kind, int16_t x, int16_t y) {
 int CKRFGadgetHandler::handleKey(uint16_t key, uint8_t navigation) {
   if (navigation && isNavigationKey(key)) return parentHandler_ ? kKRNotHandled : moveFocus(key);
   DispatchScope scope(this);
-  if (keyboard_) key = keyboard_->applyShift(key);
+  if (keyboard_ && !navigation) key = keyboard_->applyShift(key);
   int answer = kKRNotHandled;
   for (Node* n = last_; n && answer == kKRNotHandled; n = n->previous) {
     if (n->removed) continue;

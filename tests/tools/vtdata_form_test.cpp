@@ -422,6 +422,12 @@ TEST_F(FormBuild, RefusesFaultyFormsNamingTheFormAndTheGadget) {
       {form + "[[form.gadget]]\nkind = \"keyboard\"\nid = 3\ncell_width = \"gap\"\ncell_height = \"gap\"\n"
               "keys = [{ column = 0, row = 0, lower = \"ab\" }]\n",
        "form 9000, gadget 3: keys[0].lower must be one character of Latin-1"},
+      {form + "[[form.gadget]]\nkind = \"table\"\nid = 3\nwidth = \"gap\"\nvisible_rows = 0\n",
+       "form 9000, gadget 3: visible_rows must be 1 or more"},
+      {form + "[[form.gadget]]\nkind = \"keyboard\"\nid = 3\ncolumns = 2\nrows = 1\ncell_width = \"gap\"\n"
+              "cell_height = \"gap\"\n"
+              "keys = [{ column = 0, row = 0, lower = \"a\" }, { column = 2, row = 0, lower = \"b\" }]\n",
+       "form 9000, gadget 3: keys[1] lies outside the keyboard's columns and rows"},
       {two + "x = { anchor = \"p\", edge = \"bottom\", offset = \"gap\" }\n",
        labelA + "x.edge must be left, centre or right"},
       {form + "[[form.gadget]]\nkind = \"graphic\"\nid = 3\nalpha = 300\n",

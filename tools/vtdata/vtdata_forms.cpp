@@ -163,7 +163,7 @@ const Field kTable[] = {
     {"pairs", rec::table::kPairs, T::Pair, 3},  {"images", rec::table::kImages, T::Image, 4},
     {"alpha", rec::table::kAlpha, T::Alpha, 1, 255}, {"pair3", rec::table::kPair3, T::Pair},
     {"pair4", rec::table::kPair4, T::Pair},     {"scroll_bar", rec::table::kFlags, T::Flag, 1, 0x02},
-    {"visible_rows", rec::table::kVisibleRows, T::U8}, {"font", rec::table::kFont, T::Font},
+    {"visible_rows", rec::table::kVisibleRows, T::U8, 1, 1}, {"font", rec::table::kFont, T::Font},
 };
 const Field kGroup[] = {
     {"frame", rec::group::kFrame, T::Image, 8},
@@ -708,6 +708,16 @@ struct FormWriter {
       b.u16(rec::kNeighbours + 2 * i, n);
     }
     if (!fields(g, kind->fields, b) || !fields(g, kind->extra, b)) return false;
+    // What the program would refuse to show.
+    if (kind->kind == kKRFGadgetKindTable && b.b[rec::table::kVisibleRows] == 0)
+      return fail("visible_rows must be 1 or more (the program makes no table of no visible rows)");
+    if (kind->kind == kKRFGadgetKindKeyboard)
+      for (size_t k = 0; k < entries; ++k) {
+        const uint8_t* key = tail.data() + k * rec::kKeyboardKeySize;
+        if (key[rec::keyboard::kKeyColumn] >= b.b[rec::keyboard::kColumns] ||
+            key[rec::keyboard::kKeyRow] >= b.b[rec::keyboard::kRows])
+          return fail("keys[" + std::to_string(k) + "] lies outside the keyboard's columns and rows");
+      }
     if (kind->kind == kKRFGadgetKindKeyboard) {
       b.u8(rec::keyboard::kKeyCount, uint32_t(entries));
       std::copy(tail.begin(), tail.end(), b.b.begin() + rec::keyboard::kKeys);
