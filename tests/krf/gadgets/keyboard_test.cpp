@@ -235,7 +235,9 @@ TEST_F(KeyboardTest, RemovedWhileItTypesGoesAfterThePenIsHandled) {
   // The form drops the keyboard when the entry reports the typed key.
   int removals = 0;
   typing->onControl = [this, &removals](KRFGadgetEvent*) {
-    if (removals++ == 0) EXPECT_EQ(typing->gadgetHandler()->removeGadget(kKeyboardId), 0);
+    if (removals++ == 0) {
+      EXPECT_EQ(typing->gadgetHandler()->removeGadget(kKeyboardId), 0);
+    }
     return 1;
   };
   tapCell(0, 0);

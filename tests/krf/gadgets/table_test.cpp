@@ -52,8 +52,8 @@ class TableTest : public EntryFixture {
     for (int i = 0; i < n; ++i) {
       int32_t row = t->addRow();
       ASSERT_GE(row, 0);
-      std::u16string text = u"r" + std::u16string(1, char16_t(u'0' + i % 10));
-      t->setCellText(0, uint16_t(row), text.c_str(), uint32_t(i));
+      const char16_t text[] = {u'r', char16_t(u'0' + i % 10), 0};
+      t->setCellText(0, uint16_t(row), text, uint32_t(i));
     }
     t->layout();
   }
