@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <toml++/toml.h>
 
@@ -256,17 +257,15 @@ struct Builder {
   bool svgScale(const toml::table& t, SvgScale& out, const std::string& what) {
     const toml::node* n = t.get("scale");
     if (!n) return true;
-    int64_t num = 0, den = 1;
-    const std::string message = what + ".scale must be a whole number or [numerator, denominator] from 1 to 64";
-    if (const toml::array* a = n->as_array()) {
-      if (a->size() != 2 || !integer(a->get(0), 1, 64, num, what + ".scale") ||
-          !integer(a->get(1), 1, 64, den, what + ".scale"))
-        return fail(message);
-    } else if (!n->is_integer() || !integer(n, 1, 64, num, what + ".scale")) {
-      return fail(message);
-    }
-    out.numerator = int(num);
-    out.denominator = int(den);
+    const toml::array* a = n->as_array();
+    const std::optional<int64_t> num = a ? (a->size() == 2 ? (*a)[0].value_exact<int64_t>() : std::nullopt)
+                                         : n->value_exact<int64_t>();
+    const std::optional<int64_t> den = a ? (a->size() == 2 ? (*a)[1].value_exact<int64_t>() : std::nullopt)
+                                         : std::optional<int64_t>(1);
+    if (!num || !den || *num < 1 || *num > 64 || *den < 1 || *den > 64)
+      return fail(what + ".scale must be a whole number or [numerator, denominator], each from 1 to 64");
+    out.numerator = int(*num);
+    out.denominator = int(*den);
     return true;
   }
 
