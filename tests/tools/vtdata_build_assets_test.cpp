@@ -203,6 +203,7 @@ TEST_F(BuildAssets, BadEntriesAreClearErrors) {
       {"[[sprites]]\nid = 2\nsvg = \"art/sheet.svg\"\nscale = [4]\nsprites = { 1 = \"#wide\" }\n", "sprites.scale"},
       {"[[sprites]]\nid = 2\nsvg = \"art/sheet.svg\"\nscale = 1.5\nsprites = { 1 = \"#wide\" }\n", "sprites.scale"},
       {"[[sprites]]\nid = 2\nsprites = { 1 = \"art/missing.svg#wide\" }\n", "missing.svg"},
+      {"[[sprites]]\nid = 2\nsprites = { 1 = \"art/sheet.svg#\" }\n", "names no element"},
   };
   for (auto [body, expected] : cases) {
     std::string error;

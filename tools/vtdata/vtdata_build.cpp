@@ -280,6 +280,7 @@ struct Builder {
     const size_t hash = ref.find('#');
     std::string file = ref.substr(0, hash);
     const std::string element = hash == std::string::npos ? std::string() : ref.substr(hash + 1);
+    if (hash != std::string::npos && element.empty()) return fail("'" + ref + "' names no element after '#'");
     if (file.empty()) {
       if (sheet.empty()) return fail("'" + ref + "' names an element, but the entry gives no svg file");
       file = sheet;
