@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libvorbisidec-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
   libtomlplusplus-dev libpng-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev librsvg2-dev libcairo2-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -19,12 +19,21 @@
 //   [texts]                      optional: 8-bit "qSTR" text resources
 //   [[remap]]                    optional: a "qRIL"
 //   mode = 0, type = "qPLN", language = 0, id = 10, new_id = 11
-//   [[image]]                    a "qPLN" from a PNG file
+//   [[image]]                    a "qPLN" from a PNG file or an SVG picture
 //   id = 100, png = "art/title.png", kind = "raw"|"palette"|"jpeg"|"zlib",
 //   quality = 75                 (the jpeg kind)
-//   [[sprites]]                  a "qBST" set from PNG files, one per sprite
+//   svg = "art/title.svg#logo"   instead of png: a picture drawn in SVG
+//   scale = 2 | [4, 3]           the scale SVG pictures are rendered at (1)
+//   [[sprites]]                  a "qBST" set, one picture per sprite
 //   id = 200, format = 17|19|32, compression = "none"|"lz"|"zlib"
-//   sprites = { 1 = "a.png", 2 = "b.png" }   blob id = PNG file
+//   svg = "art/sheet.svg"        optional: the sheet "#ID" pictures name
+//   scale = 2 | [4, 3]           as for images
+//   sprites = { 1 = "a.png", 2 = "b.svg#knob", 3 = "#frame" }
+// A picture is "FILE.png", "FILE.svg" (the whole document), "FILE.svg#ID"
+// (one element of it) or "#ID" (an element of the entry's svg); see
+// vtdata_svg.h for how an element becomes a picture. The scale follows the
+// layout table's rule: 1 for the 240-pixel modes, [4, 3] for 320x320, 2 for
+// the large modes.
 //   [[font]]                     a bitmap-font glyph set ("qBST")
 //   id = 300, size = 16, repertoire = " !0123...", base_id = 0,
 //   format = 19, font = "some.ttf" (DejaVu Sans when absent)
@@ -41,6 +50,8 @@
 // the data set.
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <toml++/toml.h>
 
@@ -51,6 +62,7 @@
 #include "tools/vtdata/vtdata_image.h"
 #include "tools/vtdata/vtdata_resources.h"
 #include "tools/vtdata/vtdata_sound.h"
+#include "tools/vtdata/vtdata_svg.h"
 
 namespace vtdata {
 
@@ -60,6 +72,12 @@ bool fourCC(const std::string& s, uint32_t& out) {
   out = (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
         uint32_t(uint8_t(s[3]));
   return true;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
 }
 
 struct Builder {
@@ -95,8 +113,14 @@ struct Builder {
     return eachTable(root, "image", [&](const toml::table& t) {
       ResourceItem item;
       item.type = kKRTypePln;
-      std::string png, kind = "raw";
-      if (!id(t.get("id"), item.id, "image.id") || !text(t, "png", png, "image")) return false;
+      std::string kind = "raw";
+      if (!id(t.get("id"), item.id, "image.id")) return false;
+      const bool fromSvg = t.contains("svg");
+      if (fromSvg == t.contains("png")) return fail("image needs either png or svg");
+      std::string ref;
+      SvgScale scale;
+      if (!text(t, fromSvg ? "svg" : "png", ref, "image") || !svgScale(t, scale, "image")) return false;
+      if (fromSvg && !isSvgRef(ref)) return fail("image.svg must name FILE.svg or FILE.svg#ID");
       if (auto k = t["kind"].value<std::string>()) kind = *k;
       PlnOptions o;
       if (kind == "raw") o.kind = kKRPlnKindRaw;
@@ -107,8 +131,11 @@ struct Builder {
       int64_t quality = 75;
       if (t.get("quality") && !integer(t.get("quality"), 1, 100, quality, "image.quality")) return false;
       o.quality = int(quality);
+      SvgFiles sheets;
+      RgbaImage image;
       std::string e;
-      if (!writePlnFromPng(path(png), o, item.data, e)) return fail(png + ": " + e);
+      if (!picture(ref, std::string(), scale, sheets, image)) return false;
+      if (!writePln(image, o, item.data, e)) return fail(ref + ": " + e);
       items.push_back(std::move(item));
       return true;
     });
@@ -135,18 +162,32 @@ struct Builder {
       item.type = kKRTypeBst;
       BstOptions o;
       if (!id(t.get("id"), item.id, "sprites.id") || !bstOptions(t, o, kKRBlobFormat565, "sprites")) return false;
+      const std::string what = "sprites " + std::to_string(item.id);
+      SvgScale scale;
+      std::string sheet;
+      if (!svgScale(t, scale, "sprites")) return false;
+      if (t.contains("svg")) {
+        if (!text(t, "svg", sheet, "sprites")) return false;
+        if (!isSvgRef(sheet) || sheet.find('#') != std::string::npos)
+          return fail("sprites.svg must name one SVG file (FILE.svg)");
+      }
       const toml::table* files = t["sprites"].as_table();
-      if (!files || files->empty()) return fail("sprites.sprites must name at least one PNG file");
-      std::vector<std::pair<uint16_t, std::string>> list;
+      if (!files || files->empty()) return fail("sprites.sprites must name at least one picture");
+      SvgFiles sheets;
+      std::vector<SpriteSource> list;
       for (const auto& [key, value] : *files) {
-        uint16_t blob = 0;
-        if (!id(std::string(key.str()), blob)) return false;
-        auto file = value.value<std::string>();
-        if (!file) return fail("sprite " + std::string(key.str()) + " must name a PNG file");
-        list.push_back({blob, path(*file)});
+        SpriteSource sprite;
+        if (!id(std::string(key.str()), sprite.id)) return false;
+        auto ref = value.value<std::string>();
+        if (!ref || ref->empty()) return fail("sprite " + std::string(key.str()) + " must name a picture");
+        if (!picture(*ref, sheet, scale, sheets, sprite.image)) {
+          error = what + ": " + error;
+          return false;
+        }
+        list.push_back(std::move(sprite));
       }
       std::string e;
-      if (!writeBstFromPngs(list, o, item.data, e)) return fail("sprites " + std::to_string(item.id) + ": " + e);
+      if (!writeBst(list, o, item.data, e)) return fail(what + ": " + e);
       items.push_back(std::move(item));
       return true;
     });
@@ -202,6 +243,55 @@ struct Builder {
       items.push_back(std::move(item));
       return true;
     });
+  }
+
+  // A picture reference names an SVG picture when its file part ends in
+  // ".svg" or it is "#ID" alone; anything else is a PNG file.
+  static bool isSvgRef(const std::string& ref) {
+    const std::string file = ref.substr(0, ref.find('#'));
+    if (file.empty()) return ref.size() > 1;
+    return file.size() > 4 && lower(file.substr(file.size() - 4)) == ".svg";
+  }
+
+  // `scale`: a whole number or [numerator, denominator].
+  bool svgScale(const toml::table& t, SvgScale& out, const std::string& what) {
+    const toml::node* n = t.get("scale");
+    if (!n) return true;
+    const toml::array* a = n->as_array();
+    const std::optional<int64_t> num = a ? (a->size() == 2 ? (*a)[0].value_exact<int64_t>() : std::nullopt)
+                                         : n->value_exact<int64_t>();
+    const std::optional<int64_t> den = a ? (a->size() == 2 ? (*a)[1].value_exact<int64_t>() : std::nullopt)
+                                         : std::optional<int64_t>(1);
+    if (!num || !den || *num < 1 || *num > 64 || *den < 1 || *den > 64)
+      return fail(what + ".scale must be a whole number or [numerator, denominator], each from 1 to 64");
+    out.numerator = int(*num);
+    out.denominator = int(*den);
+    return true;
+  }
+
+  // The picture a reference names, SVG files opened once per entry.
+  using SvgFiles = std::map<std::string, SvgFile>;
+  bool picture(const std::string& ref, const std::string& sheet, SvgScale scale, SvgFiles& sheets, RgbaImage& out) {
+    std::string e;
+    if (!isSvgRef(ref)) {
+      if (!readPng(path(ref), out, e)) return fail(e);
+      return true;
+    }
+    const size_t hash = ref.find('#');
+    std::string file = ref.substr(0, hash);
+    const std::string element = hash == std::string::npos ? std::string() : ref.substr(hash + 1);
+    if (hash != std::string::npos && element.empty()) return fail("'" + ref + "' names no element after '#'");
+    if (file.empty()) {
+      if (sheet.empty()) return fail("'" + ref + "' names an element, but the entry gives no svg file");
+      file = sheet;
+    }
+    auto it = sheets.find(file);
+    if (it == sheets.end()) {
+      SvgFile svg;
+      if (!svg.open(path(file), e)) return fail(e);
+      it = sheets.emplace(file, std::move(svg)).first;
+    }
+    return it->second.render(element, scale, out, e) || fail(e);
   }
 
   bool fail(const std::string& message) {
@@ -339,12 +429,6 @@ struct Builder {
     return true;
   }
 };
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
 
 bool parseSource(const std::string& path, toml::table& root, std::string& error) {
   try {
