@@ -107,9 +107,16 @@ class FormTestApp : public CKRFApplication {
     reports.push_back(std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(status));
   }
 
+  // Something moved this frame.
+  void resetIdleFrames() override { ++idleResets; }
+  // Tests that draw text install a font manager of their own (the
+  // application never deletes it).
+  void setFontManager(CKRFFontManager* fonts) { fonts_ = fonts; }
+
   KRFLayoutTable table;
   std::vector<std::pair<std::string, KRFClassFactory>> extraClasses;
   std::vector<std::string> reports;
+  int idleResets = 0;
 };
 
 // One form event as recorded (the data copied).
