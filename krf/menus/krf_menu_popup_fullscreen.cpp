@@ -472,7 +472,9 @@ int CKRFMenuPopupFullScreen::handlePen(uint32_t kind, int16_t x, int16_t y) {
   const KRRect inner = innerRect();
   const bool inRows = contains(inner, x, y);
   const bool backShown = header_.frame.present();
-  const int under = inRows ? rowAtOffset(y - inner.y) : kNone;
+  int under = inRows ? rowAtOffset(y - inner.y) : kNone;
+  // Only rows drawn whole can be had.
+  if (under != kNone && rowOffset(under) + rowHeight_ > inner.height) under = kNone;
   if (kind == kKRFPenDown) {
     if (backShown && contains(back_, x, y)) {
       backPressed_ = 1;
