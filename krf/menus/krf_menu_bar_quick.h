@@ -93,7 +93,7 @@ class CKRFMenuBarQuick : public CKRFMenu {
   int visibleCount() const { return visible_; }
   int slotWidth(int n) const { return n >= 0 && n < visible_ ? slots_[n] : 0; }
   int averageSlotWidth() const { return average_; }
-  int selectedSlot() const { return selected_; }
+  int selectedIndex() const { return selected_; }
   const KRFButtonBarItemType* item(int i) const { return i >= 0 && i < count_ ? items_[i].get() : nullptr; }
   // The array index of the n-th visible item, -1 for none.
   int visibleItem(int n) const;

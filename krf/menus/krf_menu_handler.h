@@ -106,6 +106,5 @@ class CKRFMenuHandler : public CKRFObject {
   Node* bottom_ = nullptr;
   uint8_t animated_ = 0;
   int depth_ = 0;
-  bool removeAll_ = false;
   bool formDeactivated_ = false;
 };

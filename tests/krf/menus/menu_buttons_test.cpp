@@ -81,7 +81,7 @@ TEST_F(ButtonBarTest, HighlightAndSubmenuSitOnTheSlotsOwnPlace) {
   b.items = {{1, k30}, {2, k30}, {3, k30}, {kSub, k150, res::buttons::kFlagSubmenu}};
   CKRFMenuBarQuick* bar = openBar(b);
   pen(kKRFPenDown, 150, kBarY + 5);
-  ASSERT_EQ(bar->selectedSlot(), 3);
+  ASSERT_EQ(bar->selectedIndex(), 3);
   drawMenus();
   // Centred in the slot from 90 to 240, not at three average slots (60).
   const int hx = 90 + (150 - widthOf(kHighlight)) / 2, hy = kBarY + (24 - heightOf(kHighlight)) / 2;
