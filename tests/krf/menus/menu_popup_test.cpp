@@ -178,7 +178,9 @@ TEST_F(PopupTest, KeysPassOverHiddenDisabledAndImageItems) {
     int selected;  // visible index afterwards
   } steps[] = {{0, 1}, {krf_menu_key::kDown, 3}, {krf_menu_key::kDown, 1}, {krf_menu_key::kUp, 3}};
   for (const Step& s : steps) {
-    if (s.key) EXPECT_EQ(handler->handleKey(s.key, 0, true), 1);
+    if (s.key) {
+      EXPECT_EQ(handler->handleKey(s.key, 0, true), 1);
+    }
     EXPECT_EQ(p->selected(), s.selected);
   }
   handler->handleKey(krf_menu_key::kEnter, 0, true);
