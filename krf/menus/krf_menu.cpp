@@ -150,6 +150,29 @@ KRStatus CKRFMenu::init(uint16_t id, const uint8_t* record, uint32_t size) {
   return takeServices(id, kLineInit);
 }
 
+void CKRFMenu::placeAsBar(uint8_t flags, int16_t& x, int16_t& y) const {
+  x = 0;
+  y = int16_t((flags & krf_menu_resource::kPlaceBottom) ? screenHeight() : 0);
+}
+
+KRStatus CKRFMenu::initPlaced(uint16_t id, const uint8_t* record, uint32_t size, const char* source, int line) {
+  KRStatus st = CKRFMenu::init(id, record, size);
+  if (st >= 0) {
+    uint8_t flags = size > krf_menu_resource::kPlacement ? record[krf_menu_resource::kPlacement] : 0;
+    int16_t x = 0, y = 0;
+    ownPlace(flags, x, y);
+    st = load(id, record, size, x, y, flags);
+  }
+  if (st < 0) KRFReportError(this, source, line, st);
+  return st;
+}
+
+KRStatus CKRFMenu::beginLoad(uint16_t id, const uint8_t* record, uint32_t size, const char* source, int line) {
+  KRStatus st = CKRFMenu::load(id, record, size, 0, 0, 0);
+  if (st < 0) KRFReportError(this, source, line, st);
+  return st;
+}
+
 void CKRFMenu::setOpen(bool open) {
   open_ = open ? 1 : 0;
   if (!animated_) fade_ = open_ ? 0 : 255;
@@ -250,4 +273,130 @@ bool CKRFMenu::dirty(const KRRect& r) const { return graphics_ && graphics_->isR
 
 void CKRFMenu::drawImageCentred(uint16_t image, const KRRect& r, int alpha) {
   drawImage(image, r.x + (r.width - imageWidth(image)) / 2, r.y + (r.height - imageHeight(image)) / 2, alpha);
+}
+
+// ---------------------------------------------------------------------------
+// The list menus' shared part.
+
+KRRect CKRFMenuList::innerRect() const {
+  const KRRect f = framed();
+  return KRRect{int16_t(f.x + innerLeft_), int16_t(f.y + innerTop_), int16_t(f.width - frameWidth_),
+                int16_t(f.height - frameHeight_)};
+}
+
+bool CKRFMenuList::allocateEntries(int count) {
+  plain_.reset(new (std::nothrow) KRFMenuItemType[count ? count : 1]);
+  return plain_ != nullptr;
+}
+
+void CKRFMenuList::ownPlace(uint8_t& flags, int16_t& x, int16_t& y) {
+  namespace res = krf_menu_resource;
+  if ((flags & 0x0F) == 0) flags = res::kPlaceDefault;
+  const int sw = screenWidth(), sh = screenHeight();
+  x = int16_t((flags & res::kPlaceLeft) ? 0 : (flags & res::kPlaceRight) ? sw : sw / 2);
+  y = int16_t((flags & res::kPlaceTop) ? 0 : (flags & res::kPlaceBottom) ? sh : sh / 2);
+}
+
+KRStatus CKRFMenuList::readEntries(const uint8_t* record, uint32_t size, bool pictures) {
+  std::unique_ptr<KRFMenuItemType[]> read;
+  KRStatus st = KRFReadMenuList(record, size, header_, read);
+  if (st < 0) return st;
+  if (!allocateEntries(header_.count)) return kKRErrGeneral;
+  count_ = header_.count;
+  for (int i = 0; i < count_; ++i) {
+    KRFMenuItemType& e = entry(i);
+    e.id = read[i].id;
+    e.textId = read[i].textId;
+    e.flags = read[i].flags;
+    e.imageA = read[i].imageA;
+    e.imageB = read[i].imageB;
+    if (!(pictures && (e.flags & krf_menu_resource::list::kFlagImage)))
+      e.text.reset(KRFLoadCaption(resources_, e.textId));
+  }
+  return kKROk;
+}
+
+int CKRFMenuList::visibleItem(int n) const {
+  for (int i = 0, v = 0; i < count_; ++i) {
+    if (entry(i).flags & hidden_) continue;
+    if (v++ == n) return i;
+  }
+  return kNone;
+}
+
+void CKRFMenuList::step(int direction) {
+  if (visible_ < 1) return;
+  int n = selected_ == kNone ? (direction > 0 ? visible_ - 1 : 0) : selected_;
+  for (int tries = 0; tries < visible_; ++tries) {
+    n = (n + direction + visible_) % visible_;
+    const int i = visibleItem(n);
+    if (reachable(i)) {
+      selected_ = n;
+      selectedItem_ = i;
+      invalidate();
+      return;
+    }
+  }
+}
+
+int CKRFMenuList::closingKey(uint16_t key, bool down) {
+  const bool closes = down ? key == krf_menu_key::kF1 || key == krf_menu_key::kF2 : key == krf_menu_key::kMenu;
+  if (closes) {
+    if (CKRFMenuHandler* h = handler()) h->closeAllButBottom();
+    return 1;
+  }
+  return down ? 0 : 2;
+}
+
+int CKRFMenuList::selectVisible(int n, uint16_t refused) {
+  const int i = visibleItem(n);
+  if (i == kNone || (entry(i).flags & refused)) return kNone;
+  selected_ = n;
+  selectedItem_ = i;
+  invalidate();
+  return i;
+}
+
+int CKRFMenuList::choose(const KRFMenuItemType& e, int x, int y, uint8_t flags) {
+  CKRFMenuHandler* h = handler();
+  if (e.flags & krf_menu_resource::list::kFlagSubmenu) {
+    if (h) {
+      h->closeMenusAbove(this);
+      h->addMenu(e.id, int16_t(x), int16_t(y), flags);
+    }
+    return 1;
+  }
+  sendToForm(kKRFMenuCommand, e.id);
+  if (h) h->closeAllButBottom();
+  return 2;
+}
+
+void CKRFMenuList::replaceHighByte(uint16_t itemId, uint16_t flags) {
+  for (int i = 0; i < count_; ++i) {
+    KRFMenuItemType& e = entry(i);
+    if (e.id == itemId) e.flags = uint16_t((e.flags & 0x00FF) | (flags & 0xFF00));
+  }
+}
+
+void CKRFMenuList::measureFrame(int top) {
+  const KRFMenuFrame& f = header_.frame;
+  innerLeft_ = innerTop_ = frameWidth_ = frameHeight_ = 0;
+  if (!f.present()) return;
+  const int tlw = f.width(graphics_, KRFMenuFrame::kTopLeft), tlh = f.height(graphics_, KRFMenuFrame::kTopLeft);
+  innerLeft_ = int16_t(tlw);
+  innerTop_ = int16_t(top + tlh);
+  frameWidth_ = int16_t(tlw + f.width(graphics_, KRFMenuFrame::kBottomRight));
+  frameHeight_ = int16_t(top + tlh + f.height(graphics_, KRFMenuFrame::kBottomRight));
+}
+
+void CKRFMenuList::drawEntryText(const KRFMenuItemType& e, int x, int width, int alignment, const KRRect& row) {
+  const bool disabled = (e.flags & krf_menu_resource::list::kFlagDisabled) != 0;
+  uint16_t font = header_.font;
+  int alpha = header_.fontAlpha;
+  if (disabled && header_.disabledFont != 0xFFFF) {
+    font = header_.disabledFont;
+    alpha = header_.disabledFontAlpha;
+  }
+  drawText(e.text.get(), x, row.y + (row.height - lineHeight(font)) / 2, width, alignment, font, alpha - fade_);
+  if (disabled) fill(row, header_.disabled, header_.disabledAlpha - fade_);
 }

@@ -217,6 +217,20 @@ class CKRFMenu : public CKRFObject {
   bool dirty(const KRRect& r) const;
   // An image centred in the rectangle.
   void drawImageCentred(uint16_t image, const KRRect& r, int alpha);
+  // A bar's anchor as a form's own menu: the top of the screen, or its
+  // bottom with placement bit 1.
+  void placeAsBar(uint8_t flags, int16_t& x, int16_t& y) const;
+  // A kind's init: the services, then the kind's load at the anchor that
+  // ownPlace gives for the record's placement byte. A failure is reported
+  // with the kind's source name and line.
+  KRStatus initPlaced(uint16_t id, const uint8_t* record, uint32_t size, const char* source, int line);
+  // Where a form's own menu of this kind is anchored; the flags may change.
+  virtual void ownPlace(uint8_t& flags, int16_t& x, int16_t& y) {
+    (void)flags;
+    x = y = 0;
+  }
+  // The start of a kind's load: the base load, its failure reported.
+  KRStatus beginLoad(uint16_t id, const uint8_t* record, uint32_t size, const char* source, int line);
 
   CKRFApplication* app_ = nullptr;
   CKRFGraphics* graphics_ = nullptr;
@@ -232,4 +246,83 @@ class CKRFMenu : public CKRFObject {
 
  private:
   KRStatus takeServices(uint16_t id, int line);
+};
+
+// What the three list menus share: the header, the entries and the selection
+// among the visible ones, keyboard movement, the frame's inner offsets and
+// an entry's text.
+class CKRFMenuList : public CKRFMenu {
+ public:
+  static constexpr int kNone = -1;
+
+  // Every entry with that id takes the high byte of the flags (disabled,
+  // hidden, ticked); then the menu is laid out again.
+  void setItemFlags(uint16_t itemId, uint16_t flags) override {
+    replaceHighByte(itemId, flags);
+    relayout();
+  }
+  // Sizes and places the menu and selects the first entry the keys reach.
+  virtual void relayout() = 0;
+
+  int visibleCount() const { return visible_; }
+  // The selected entry among the visible ones, kNone.
+  int selected() const { return selected_; }
+  // The area the frame surrounds less the frame.
+  KRRect innerRect() const;
+
+ protected:
+  // Entries with any of `hidden` are not shown; the keys pass over those
+  // with any of `unreachable`.
+  CKRFMenuList(CKRFObject* parent, uint16_t hidden, uint16_t unreachable)
+      : CKRFMenu(parent), hidden_(hidden), unreachable_(unreachable) {}
+
+  // The entries' storage: plain entries unless a kind keeps more per entry.
+  virtual bool allocateEntries(int count);
+  virtual KRFMenuItemType& entry(int i) { return plain_[i]; }
+  const KRFMenuItemType& entry(int i) const { return const_cast<CKRFMenuList*>(this)->entry(i); }
+  // What the frame surrounds: the bounds (the full-screen popup: its panel).
+  virtual KRRect framed() const { return bounds_; }
+  // Popups as a form's own menu: none of the low four placement bits means
+  // the top left; the anchor is the screen's edge or middle the bits name.
+  void ownPlace(uint8_t& flags, int16_t& x, int16_t& y) override;
+
+  // The header and the entries with their texts (with `pictures`, an image
+  // entry's text id names its image and no text is loaded).
+  KRStatus readEntries(const uint8_t* record, uint32_t size, bool pictures);
+  // The array index of the n-th visible entry, kNone.
+  int visibleItem(int n) const;
+  bool reachable(int i) const { return i >= 0 && !(entry(i).flags & unreachable_); }
+  // From the selection (or the end) one step on, cyclically, to an entry
+  // the keys reach; the selection stays when there is none.
+  void step(int direction);
+  void replaceHighByte(uint16_t itemId, uint16_t flags);
+  // Selects the n-th visible entry unless it has any of `refused`: its
+  // array index, or kNone (nothing changed).
+  int selectVisible(int n, uint16_t refused);
+  // A chosen entry: its submenu opened at (x, y) with the placement flags
+  // (1), or its command sent to the form and the submenus closed (2).
+  int choose(const KRFMenuItemType& e, int x, int y, uint8_t flags);
+  // The keys every list menu answers alike: released, the menu key closes
+  // the submenus and the bottom menu (1) and other keys are not taken (2);
+  // pressed, F1 and F2 close them too (1). 0 for any other key.
+  int closingKey(uint16_t key, bool down);
+  // The inner offsets from the frame's corners, below a title bar of `top`
+  // pixels; all 0 without a frame.
+  void measureFrame(int top);
+  // An entry's text in one line at x, vertically centred in the row; a
+  // disabled entry in the disabled font with colour C over its row (after
+  // the text: screens have 16 or 32 bits).
+  void drawEntryText(const KRFMenuItemType& e, int x, int width, int alignment, const KRRect& row);
+
+  KRFMenuListHeader header_;
+  int count_ = 0;
+  int visible_ = 0;
+  int selected_ = kNone;
+  int selectedItem_ = kNone;
+  int16_t innerLeft_ = 0, innerTop_ = 0, frameWidth_ = 0, frameHeight_ = 0;
+
+ private:
+  uint16_t hidden_;
+  uint16_t unreachable_;
+  std::unique_ptr<KRFMenuItemType[]> plain_;
 };

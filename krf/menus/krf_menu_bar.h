@@ -7,15 +7,14 @@
 
 #include "krf/menus/krf_menu.h"
 
-class CKRFMenuBar : public CKRFMenu {
+class CKRFMenuBar : public CKRFMenuList {
  public:
-  static constexpr int kNone = -1;
-
-  explicit CKRFMenuBar(CKRFObject* parent) : CKRFMenu(parent) {}
+  // Titles hidden by any of 0x20B; the keys pass over hidden, disabled and
+  // image titles (0x30B).
+  explicit CKRFMenuBar(CKRFObject* parent) : CKRFMenuList(parent, 0x20B, 0x30B) {}
 
   KRStatus load(uint16_t id, const uint8_t* record, uint32_t size, int16_t x, int16_t y, uint8_t flags) override;
   KRStatus init(uint16_t id, const uint8_t* record, uint32_t size) override;
-  void setItemFlags(uint16_t itemId, uint16_t flags) override;
   uint8_t getKind() const override { return 1; }
   int handleKey(uint16_t key, bool down) override;
   int handlePen(uint32_t kind, int16_t x, int16_t y) override;
@@ -23,7 +22,7 @@ class CKRFMenuBar : public CKRFMenu {
   bool selectedSlot(KRRect* slot) const override;
 
   // Sizes, places and selects the first title the keys reach.
-  void relayout();
+  void relayout() override;
   // The n-th visible title: selected, and when carrying out its submenu
   // opened or its command sent (2 after a command, else 1).
   int carryOut(int n, bool carry);
@@ -34,28 +33,16 @@ class CKRFMenuBar : public CKRFMenu {
   int titleAt(int x) const;
   KRRect titleSlot(int n) const;
 
-  int visibleCount() const { return visible_; }
-  int selected() const { return selected_; }
   int titleWidth(int n) const { return n >= 0 && n < visible_ ? widths_[n] : 0; }
   int margin() const { return margin_; }
-  KRRect innerRect() const;
+
+ protected:
+  void ownPlace(uint8_t& flags, int16_t& x, int16_t& y) override;
 
  private:
-  int visibleItem(int n) const;
-  bool reachable(int i) const;
-  // From the selection (or the end) one step on, cyclically, to a title the
-  // keys reach; the selection stays when there is none.
-  void step(int direction);
   bool submenuOpen() const;
 
-  KRFMenuListHeader header_;
-  std::unique_ptr<KRFMenuItemType[]> items_;
-  int count_ = 0;
   int16_t anchorY_ = 0;
-  int visible_ = 0;
   std::unique_ptr<int16_t[]> widths_;
-  int16_t innerLeft_ = 0, innerTop_ = 0, frameWidth_ = 0, frameHeight_ = 0;
   int margin_ = 0;
-  int selected_ = kNone;
-  int selectedItem_ = kNone;
 };

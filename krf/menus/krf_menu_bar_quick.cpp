@@ -125,22 +125,17 @@ void KRFButtonBarButton::draw(CKRFMenuBarQuick& bar, const KRRect& slot, int fad
 CKRFMenuBarQuick::~CKRFMenuBarQuick() = default;
 
 KRStatus CKRFMenuBarQuick::init(uint16_t id, const uint8_t* record, uint32_t size) {
-  KRStatus st = CKRFMenu::init(id, record, size);
-  if (st >= 0) {
-    const uint8_t flags = size > res::kPlacement ? record[res::kPlacement] : 0;
-    st = load(id, record, size, 0, int16_t((flags & res::kPlaceBottom) ? screenHeight() : 0), flags);
-  }
-  if (st < 0) KRFReportError(this, kSource, kLineInit, st);
-  return st;
+  return initPlaced(id, record, size, kSource, kLineInit);
 }
+
+void CKRFMenuBarQuick::ownPlace(uint8_t& flags, int16_t& x, int16_t& y) { placeAsBar(flags, x, y); }
 
 KRStatus CKRFMenuBarQuick::load(uint16_t id, const uint8_t* record, uint32_t size, int16_t x, int16_t y,
                                 uint8_t flags) {
-  KRStatus st = CKRFMenu::load(id, record, size, x, y, flags);
-  if (st < 0) {
-    KRFReportError(this, kSource, kLineLoad, st);
-    return st;
-  }
+  (void)x;
+  (void)flags;
+  KRStatus st = beginLoad(id, record, size, kSource, kLineLoad);
+  if (st < 0) return st;
   KRCursor in(record, size);
   in.skip(res::kPlacement);
   flags_ = in.u8() & 3;

@@ -105,6 +105,9 @@ class CKRFMenuBarQuick : public CKRFMenu {
   int barWidth() const { return bounds_.width; }
   bool rectDirty(const KRRect& r) const { return dirty(r); }
 
+ protected:
+  void ownPlace(uint8_t& flags, int16_t& x, int16_t& y) override;
+
  private:
   void drawBackground();
   void releaseSelection();

@@ -130,70 +130,58 @@ CKRFMenu* CKRFMenuHandler::makeMenu(uint16_t id, bool bottom, int16_t x, int16_t
   return menu;
 }
 
-KRStatus CKRFMenuHandler::setMenu(uint16_t id) {
-  Call call(this);
-  removeAll(depth_ > 1);
+KRStatus CKRFMenuHandler::push(uint16_t id, bool bottom, int16_t x, int16_t y, uint8_t flags, int line,
+                               CKRFMenu** made) {
+  *made = nullptr;
   Node* node = new (std::nothrow) Node;
   if (!node) return kKRErrNoMemory;
   KRStatus st = kKROk;
-  node->menu = makeMenu(id, true, 0, 0, 0, &st);
-  if (!node->menu) {
-    delete node;
-    return st;
-  }
-  // Above whatever waits for its purge, so it is the lowest live menu.
-  node->below = top_;
-  if (top_) top_->above = node;
-  else bottom_ = node;
-  top_ = node;
-  CKRFMenu* menu = node->menu;
-  KRStatus result = st;
-  KRFMenuCommandEvent opened;
-  if (CKRFForm* f = form()) {
-    opened.menuId = id;
-    f->handleCommandEvent(&opened);
-  } else {
-    KRFReportError(this, kSource, kLineSetMenu, kKRErrMissingService);
-    result = kKRErrMissingService;
-  }
-  menu->setAnimated(animated_ != 0);
-  menu->setOpen(false);
-  return result;
-}
-
-KRStatus CKRFMenuHandler::addMenu(uint16_t id, int16_t x, int16_t y, uint8_t flags) {
-  Call call(this);
-  if (menuCount() >= kMaxMenus) return kKRErrFull;
-  Node* node = new (std::nothrow) Node;
-  if (!node) return kKRErrNoMemory;
-  KRStatus st = kKROk;
-  node->menu = makeMenu(id, false, x, y, flags, &st);
+  node->menu = makeMenu(id, bottom, x, y, flags, &st);
   if (!node->menu) {
     delete node;
     return st;
   }
   CKRFMenu* menu = node->menu;
   Node* opener = topLiveNode();
-  if (opener && opener->menu->getKind() == res::kKindBar) {
+  if (!bottom && opener && opener->menu->getKind() == res::kKindBar) {
     KRRect slot{0, 0, 0, 0};
     opener->menu->selectedSlot(&slot);
     menu->setOpenedFromBar(opener->menu->bounds(), slot);
   }
+  // On top; a bottom menu lies above whatever waits for its purge, so it is
+  // the lowest live menu.
   node->below = top_;
   if (top_) top_->above = node;
   else bottom_ = node;
   top_ = node;
-
-  KRStatus result = st;
+  *made = menu;
   KRFMenuCommandEvent opened;
+  opened.menuId = id;
   if (CKRFForm* f = form()) {
-    opened.menuId = id;
     f->handleCommandEvent(&opened);
   } else {
-    KRFReportError(this, kSource, kLineAddMenu, kKRErrMissingService);
-    result = kKRErrMissingService;
+    KRFReportError(this, kSource, line, kKRErrMissingService);
+    st = kKRErrMissingService;
   }
   menu->setAnimated(animated_ != 0);
+  return st;
+}
+
+KRStatus CKRFMenuHandler::setMenu(uint16_t id) {
+  Call call(this);
+  removeAll(depth_ > 1);
+  CKRFMenu* menu = nullptr;
+  const KRStatus st = push(id, true, 0, 0, 0, kLineSetMenu, &menu);
+  if (menu) menu->setOpen(false);
+  return st;
+}
+
+KRStatus CKRFMenuHandler::addMenu(uint16_t id, int16_t x, int16_t y, uint8_t flags) {
+  Call call(this);
+  if (menuCount() >= kMaxMenus) return kKRErrFull;
+  CKRFMenu* menu = nullptr;
+  const KRStatus result = push(id, false, x, y, flags, kLineAddMenu, &menu);
+  if (!menu) return result;
   menu->setOpen(true);
   menu->animate();
   // A menu bar shows its first title's submenu as it opens. The bar is open

@@ -89,6 +89,9 @@ class CKRFMenuHandler : public CKRFObject {
   // The menu of a resource, loaded (init when bottom) and given the state:
   // null and the status on failure.
   CKRFMenu* makeMenu(uint16_t id, bool bottom, int16_t x, int16_t y, uint8_t flags, KRStatus* status);
+  // Makes the menu, puts it on top and tells the form (without a form: the
+  // failure reported with `line`, -50); *made is the menu or null.
+  KRStatus push(uint16_t id, bool bottom, int16_t x, int16_t y, uint8_t flags, int line, CKRFMenu** made);
   Node* topLiveNode() const;
   void unlink(Node* node);
   void deleteMarked();

@@ -15,8 +15,6 @@ constexpr int kLineInit = 78;
 constexpr int kLineLoad = 120;
 namespace res = krf_menu_resource;
 namespace li = krf_menu_resource::list;
-// Items the keys pass over: hidden, disabled, image.
-constexpr uint16_t kUnreachable = 0x302;
 
 bool contains(const KRRect& r, int x, int y) {
   return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
@@ -24,36 +22,18 @@ bool contains(const KRRect& r, int x, int y) {
 }  // namespace
 
 KRStatus CKRFMenuPopup::init(uint16_t id, const uint8_t* record, uint32_t size) {
-  KRStatus st = CKRFMenu::init(id, record, size);
-  if (st >= 0) {
-    uint8_t flags = size > res::kPlacement ? record[res::kPlacement] : 0;
-    if ((flags & 0x0F) == 0) flags = res::kPlaceDefault;
-    const int sw = screenWidth(), sh = screenHeight();
-    const int x = (flags & res::kPlaceLeft) ? 0 : (flags & res::kPlaceRight) ? sw : sw / 2;
-    const int y = (flags & res::kPlaceTop) ? 0 : (flags & res::kPlaceBottom) ? sh : sh / 2;
-    st = load(id, record, size, int16_t(x), int16_t(y), flags);
-  }
-  if (st < 0) KRFReportError(this, kSource, kLineInit, st);
-  return st;
+  return initPlaced(id, record, size, kSource, kLineInit);
 }
 
 KRStatus CKRFMenuPopup::load(uint16_t id, const uint8_t* record, uint32_t size, int16_t x, int16_t y,
                              uint8_t flags) {
-  KRStatus st = CKRFMenu::load(id, record, size, x, y, flags);
-  if (st < 0) {
-    KRFReportError(this, kSource, kLineLoad, st);
-    return st;
-  }
-  st = KRFReadMenuList(record, size, header_, items_);
+  KRStatus st = beginLoad(id, record, size, kSource, kLineLoad);
+  // An image item's text id names its image.
+  if (st >= 0) st = readEntries(record, size, true);
   if (st < 0) return st;
-  count_ = header_.count;
   flags_ = flags;
   anchorX_ = x;
   anchorY_ = y;
-  for (int i = 0; i < count_; ++i) {
-    // An image item's text id names its image.
-    if (!(items_[i].flags & li::kFlagImage)) items_[i].text.reset(KRFLoadCaption(resources_, items_[i].textId));
-  }
   relayout();
   return kKROk;
 }
@@ -62,21 +42,6 @@ void CKRFMenuPopup::setOpenedFromBar(const KRRect& bar, const KRRect& slot) {
   fromBar_ = true;
   openerBar_ = bar;
   openerSlot_ = slot;
-}
-
-int CKRFMenuPopup::visibleItem(int n) const {
-  for (int i = 0, v = 0; i < count_; ++i) {
-    if (items_[i].flags & li::kFlagHidden) continue;
-    if (v++ == n) return i;
-  }
-  return kNone;
-}
-
-bool CKRFMenuPopup::reachable(int i) const { return i >= 0 && !(items_[i].flags & kUnreachable); }
-
-KRRect CKRFMenuPopup::innerRect() const {
-  return KRRect{int16_t(bounds_.x + innerLeft_), int16_t(bounds_.y + innerTop_),
-                int16_t(bounds_.width - frameWidth_), int16_t(bounds_.height - frameHeight_)};
 }
 
 void CKRFMenuPopup::relayout() {
@@ -91,7 +56,7 @@ void CKRFMenuPopup::relayout() {
   arrowWidth_ = textWidth_ = checkWidth_ = 0;
   visible_ = 0;
   for (int i = 0; i < count_; ++i) {
-    const KRFMenuItemType& it = items_[i];
+    const KRFMenuItemType& it = entry(i);
     if (it.flags & li::kFlagHidden) continue;
     ++visible_;
     if (it.flags & li::kFlagImage) {
@@ -112,18 +77,11 @@ void CKRFMenuPopup::relayout() {
 
   int width = checkWidth_ + textWidth_ + arrowWidth_ + 2;
   int height = rowHeight_ * visible_;
-  innerLeft_ = innerTop_ = frameWidth_ = frameHeight_ = 0;
+  measureFrame(0);
   const KRFMenuFrame& f = header_.frame;
   if (f.present()) {
-    const int tlw = f.width(graphics_, KRFMenuFrame::kTopLeft), tlh = f.height(graphics_, KRFMenuFrame::kTopLeft);
-    const int brw = f.width(graphics_, KRFMenuFrame::kBottomRight);
-    const int brh = f.height(graphics_, KRFMenuFrame::kBottomRight);
-    width = KRFMenuRoundUpToTiles(width, f.width(graphics_, KRFMenuFrame::kTop)) + tlw + brw;
-    height = KRFMenuRoundUpToTiles(height, f.height(graphics_, KRFMenuFrame::kLeft)) + tlh + brh;
-    innerLeft_ = int16_t(tlw);
-    innerTop_ = int16_t(tlh);
-    frameWidth_ = int16_t(tlw + brw);
-    frameHeight_ = int16_t(tlh + brh);
+    width = KRFMenuRoundUpToTiles(width, f.width(graphics_, KRFMenuFrame::kTop)) + frameWidth_;
+    height = KRFMenuRoundUpToTiles(height, f.height(graphics_, KRFMenuFrame::kLeft)) + frameHeight_;
   }
 
   int x;
@@ -171,27 +129,6 @@ void CKRFMenuPopup::relayout() {
   invalidate();
 }
 
-void CKRFMenuPopup::step(int direction) {
-  if (visible_ < 1) return;
-  int n = selected_ == kNone ? (direction > 0 ? visible_ - 1 : 0) : selected_;
-  for (int tries = 0; tries < visible_; ++tries) {
-    n = (n + direction + visible_) % visible_;
-    const int i = visibleItem(n);
-    if (reachable(i)) {
-      selected_ = n;
-      selectedItem_ = i;
-      invalidate();
-      return;
-    }
-  }
-}
-
-void CKRFMenuPopup::setItemFlags(uint16_t itemId, uint16_t flags) {
-  for (int i = 0; i < count_; ++i)
-    if (items_[i].id == itemId) items_[i].flags = uint16_t((items_[i].flags & 0x00FF) | (flags & 0xFF00));
-  relayout();
-}
-
 int CKRFMenuPopup::rowAt(int y) const {
   const KRRect inner = innerRect();
   if (rowHeight_ < 1 || y < inner.y) return kNone;
@@ -202,36 +139,21 @@ int CKRFMenuPopup::rowAt(int y) const {
 }
 
 int CKRFMenuPopup::carryOut(int n, bool carry) {
-  const int i = visibleItem(n);
-  if (i == kNone || (items_[i].flags & (li::kFlagImage | li::kFlagDisabled))) return 1;
-  selected_ = n;
-  selectedItem_ = i;
-  invalidate();
-  if (!carry) return 1;
-  CKRFMenuHandler* h = handler();
-  if (items_[i].flags & li::kFlagSubmenu) {
-    if (!h) return 1;
-    const int rowTop = bounds_.y + innerTop_ + rowHeight_ * n;
-    const int x = submenusLeft_ ? bounds_.x : bounds_.x + bounds_.width;
-    const uint8_t horizontal = submenusLeft_ ? res::kPlaceRight : res::kPlaceLeft;
-    const bool upper = rowTop < screenHeight() / 2;
-    h->closeMenusAbove(this);
-    h->addMenu(items_[i].id, int16_t(x), int16_t(upper ? rowTop : rowTop + rowHeight_),
-               uint8_t(horizontal | (upper ? res::kPlaceTop : res::kPlaceBottom)));
-    return 1;
-  }
-  sendToForm(kKRFMenuCommand, items_[i].id);
-  if (h) h->closeAllButBottom();
-  return 2;
+  const int i = selectVisible(n, li::kFlagImage | li::kFlagDisabled);
+  if (i == kNone || !carry) return 1;
+  // Beside the row on the side with more room: its top at the row's top in
+  // the upper half of the screen, else its bottom at the row's bottom.
+  const int rowTop = bounds_.y + innerTop_ + rowHeight_ * n;
+  const bool upper = rowTop < screenHeight() / 2;
+  return choose(entry(i), submenusLeft_ ? bounds_.x : bounds_.x + bounds_.width,
+                upper ? rowTop : rowTop + rowHeight_,
+                uint8_t((submenusLeft_ ? res::kPlaceRight : res::kPlaceLeft) |
+                        (upper ? res::kPlaceTop : res::kPlaceBottom)));
 }
 
 int CKRFMenuPopup::handleKey(uint16_t key, bool down) {
   CKRFMenuHandler* h = handler();
-  if (!down) {
-    if (key != krf_menu_key::kMenu) return 2;
-    if (h) h->closeAllButBottom();
-    return 1;
-  }
+  if (const int answer = closingKey(key, down)) return answer;
   switch (key) {
     case krf_menu_key::kDown:
     case krf_menu_key::kUp:
@@ -245,27 +167,21 @@ int CKRFMenuPopup::handleKey(uint16_t key, bool down) {
       // Toward the side submenus open on: into the submenu; the other way:
       // back out of this menu (a bar below then moves to its next title).
       const bool toward = (key == krf_menu_key::kLeft) == submenusLeft_;
-      if (toward && selected_ != kNone && (items_[selectedItem_].flags & li::kFlagSubmenu)) {
+      if (toward && selected_ != kNone && (entry(selectedItem_).flags & li::kFlagSubmenu)) {
         carryOut(selected_, true);
         return 1;
       }
       if (h) h->closeTopMenu();
       return fromBar_ ? 2 : 1;
     }
-    case krf_menu_key::kF1:
-    case krf_menu_key::kF2:
-      if (h) h->closeAllButBottom();
-      return 1;
     default:
       return 2;
   }
 }
 
-bool CKRFMenuPopup::inArea(const KRRect& r, int x, int y) const { return contains(r, x, y); }
-
 int CKRFMenuPopup::handlePen(uint32_t kind, int16_t x, int16_t y) {
   const KRRect inner = innerRect();
-  if (inArea(inner, x, y)) {
+  if (contains(inner, x, y)) {
     const int row = rowAt(y);
     if (row != kNone) {
       if (kind == kKRFPenUp) carryOut(row, true);
@@ -275,8 +191,8 @@ int CKRFMenuPopup::handlePen(uint32_t kind, int16_t x, int16_t y) {
   }
   // Opened from a menu bar: the title that opened it keeps it, the bar's
   // other titles take the pen from it.
-  if (fromBar_ && inArea(openerSlot_, x, y)) return 1;
-  if (fromBar_ && (kind == kKRFPenDown || kind == kKRFPenMove) && inArea(openerBar_, x, y)) return 2;
+  if (fromBar_ && contains(openerSlot_, x, y)) return 1;
+  if (fromBar_ && (kind == kKRFPenDown || kind == kKRFPenMove) && contains(openerBar_, x, y)) return 2;
   return kind == kKRFPenUp ? 2 : 1;
 }
 
@@ -292,23 +208,13 @@ void CKRFMenuPopup::draw() {
   const uint16_t arrow = submenusLeft_ ? header_.arrowLeft : header_.arrowRight;
   int y = inner.y;
   for (int n = 0; n < visible_ && rowHeight_ > 0 && y + rowHeight_ <= bottom; ++n, y += rowHeight_) {
-    const KRFMenuItemType& it = items_[visibleItem(n)];
+    const KRFMenuItemType& it = entry(visibleItem(n));
     const KRRect row{inner.x, int16_t(y), inner.width, int16_t(rowHeight_)};
     if (it.flags & li::kFlagImage) {
       drawImageCentred(it.textId, row, header_.fillAlpha - fade_);
       continue;
     }
-    const bool disabled = (it.flags & li::kFlagDisabled) != 0;
-    uint16_t font = header_.font;
-    int alpha = header_.fontAlpha;
-    if (disabled && header_.disabledFont != 0xFFFF) {
-      font = header_.disabledFont;
-      alpha = header_.disabledFontAlpha;
-    }
-    drawText(it.text.get(), bounds_.x + textX_ + gap / 2, y + (rowHeight_ - lineHeight(font)) / 2, textWidth_, 0, font,
-             alpha - fade_);
-    // Screens have 16 or 32 bits: the disabled colour goes over the text.
-    if (disabled) fill(row, header_.disabled, header_.disabledAlpha - fade_);
+    drawEntryText(it, bounds_.x + textX_ + gap / 2, textWidth_, 0, row);
     if (it.flags & li::kFlagSubmenu)
       drawImageCentred(arrow, KRRect{int16_t(bounds_.x + arrowX_), int16_t(y), int16_t(arrowWidth_), row.height},
                        255 - fade_);

@@ -8,30 +8,27 @@
 
 #include "krf/menus/krf_menu.h"
 
-class CKRFMenuPopup : public CKRFMenu {
+class CKRFMenuPopup : public CKRFMenuList {
  public:
-  static constexpr int kNone = -1;
-
-  explicit CKRFMenuPopup(CKRFObject* parent) : CKRFMenu(parent) {}
+  // Items hidden by 0x200; the keys pass over hidden, disabled and image
+  // items (0x302).
+  explicit CKRFMenuPopup(CKRFObject* parent) : CKRFMenuList(parent, 0x200, 0x302) {}
 
   KRStatus load(uint16_t id, const uint8_t* record, uint32_t size, int16_t x, int16_t y, uint8_t flags) override;
   KRStatus init(uint16_t id, const uint8_t* record, uint32_t size) override;
-  void setItemFlags(uint16_t itemId, uint16_t flags) override;
   uint8_t getKind() const override { return 2; }
   int handleKey(uint16_t key, bool down) override;
   int handlePen(uint32_t kind, int16_t x, int16_t y) override;
   void draw() override;
   void setOpenedFromBar(const KRRect& bar, const KRRect& slot) override;
 
-  void relayout();
+  void relayout() override;
   // The n-th visible item: selected, and when carrying out its submenu
   // opened or its command sent (2 after a command, else 1).
   int carryOut(int n, bool carry);
   // The visible row under y, kNone outside the rows.
   int rowAt(int y) const;
 
-  int visibleCount() const { return visible_; }
-  int selected() const { return selected_; }
   int rowHeight() const { return rowHeight_; }
   bool submenusLeft() const { return submenusLeft_; }
   int textColumnX() const { return textX_; }
@@ -41,28 +38,15 @@ class CKRFMenuPopup : public CKRFMenu {
   int checkColumnX() const { return checkX_; }
   int checkColumnWidth() const { return checkWidth_; }
   bool openedFromBar() const { return fromBar_; }
-  KRRect innerRect() const;
 
  private:
-  int visibleItem(int n) const;
-  bool reachable(int i) const;
-  void step(int direction);
-  bool inArea(const KRRect& r, int x, int y) const;
-
-  KRFMenuListHeader header_;
-  std::unique_ptr<KRFMenuItemType[]> items_;
-  int count_ = 0;
   uint8_t flags_ = 0;
   int16_t anchorX_ = 0, anchorY_ = 0;
-  int visible_ = 0;
   int rowHeight_ = 0;
   int arrowWidth_ = 0, textWidth_ = 0, checkWidth_ = 0;
   int arrowX_ = 0, textX_ = 0, checkX_ = 0;  // within the menu
   bool submenusLeft_ = false;
-  int16_t innerLeft_ = 0, innerTop_ = 0, frameWidth_ = 0, frameHeight_ = 0;
   bool fromBar_ = false;
   KRRect openerBar_{0, 0, 0, 0};
   KRRect openerSlot_{0, 0, 0, 0};
-  int selected_ = kNone;
-  int selectedItem_ = kNone;
 };

@@ -22,8 +22,6 @@ constexpr int kLineInit = 116;
 constexpr int kLineLoad = 158;
 namespace res = krf_menu_resource;
 namespace li = krf_menu_resource::list;
-// Rows the keys pass over: hidden, disabled, separators.
-constexpr uint16_t kUnreachable = 0x302;
 // A tap on a switch moves less than this; a drag starts past 5 across or
 // at this many pixels up or down.
 constexpr int kTapSlop = 6;
@@ -39,41 +37,21 @@ int clampTo(int v, int a, int b) {
 }  // namespace
 
 KRStatus CKRFMenuPopupFullScreen::init(uint16_t id, const uint8_t* record, uint32_t size) {
-  KRStatus st = CKRFMenu::init(id, record, size);
-  if (st >= 0) {
-    uint8_t flags = size > res::kPlacement ? record[res::kPlacement] : 0;
-    if ((flags & 0x0F) == 0) flags = res::kPlaceDefault;
-    const int sw = screenWidth(), sh = screenHeight();
-    const int x = (flags & res::kPlaceLeft) ? 0 : (flags & res::kPlaceRight) ? sw : sw / 2;
-    const int y = (flags & res::kPlaceTop) ? 0 : (flags & res::kPlaceBottom) ? sh : sh / 2;
-    st = load(id, record, size, int16_t(x), int16_t(y), flags);
-  }
-  if (st < 0) KRFReportError(this, kSource, kLineInit, st);
-  return st;
+  return initPlaced(id, record, size, kSource, kLineInit);
+}
+
+bool CKRFMenuPopupFullScreen::allocateEntries(int count) {
+  items_.reset(new (std::nothrow) KRFFullScreenMenuItemType[count ? count : 1]);
+  return items_ != nullptr;
 }
 
 KRStatus CKRFMenuPopupFullScreen::load(uint16_t id, const uint8_t* record, uint32_t size, int16_t x, int16_t y,
                                        uint8_t flags) {
-  KRStatus st = CKRFMenu::load(id, record, size, x, y, flags);
-  if (st < 0) {
-    KRFReportError(this, kSource, kLineLoad, st);
-    return st;
-  }
-  std::unique_ptr<KRFMenuItemType[]> entries;
-  st = KRFReadMenuList(record, size, header_, entries);
+  (void)x;
+  (void)y;
+  KRStatus st = beginLoad(id, record, size, kSource, kLineLoad);
+  if (st >= 0) st = readEntries(record, size, false);
   if (st < 0) return st;
-  count_ = header_.count;
-  items_.reset(new (std::nothrow) KRFFullScreenMenuItemType[count_ ? count_ : 1]);
-  if (!items_) return kKRErrGeneral;
-  for (int i = 0; i < count_; ++i) {
-    KRFFullScreenMenuItemType& r = items_[i];
-    r.id = entries[i].id;
-    r.textId = entries[i].textId;
-    r.flags = entries[i].flags;
-    r.imageA = entries[i].imageA;
-    r.imageB = entries[i].imageB;
-    r.text.reset(KRFLoadCaption(resources_, r.textId));
-  }
   flags_ = flags;
   hasStart_ = false;
   // It covers the screen wherever it is anchored.
@@ -114,14 +92,6 @@ void CKRFMenuPopupFullScreen::loadTexts() {
   backLabel_.reset(KRFLoadCaption(resources_, backText_));
 }
 
-int CKRFMenuPopupFullScreen::visibleItem(int n) const {
-  for (int i = 0, v = 0; i < count_; ++i) {
-    if (items_[i].flags & li::kFlagHidden) continue;
-    if (v++ == n) return i;
-  }
-  return kNone;
-}
-
 const KRFFullScreenMenuItemType* CKRFMenuPopupFullScreen::row(int n) const {
   const int i = visibleItem(n);
   return i == kNone ? nullptr : &items_[i];
@@ -129,15 +99,8 @@ const KRFFullScreenMenuItemType* CKRFMenuPopupFullScreen::row(int n) const {
 
 bool CKRFMenuPopupFullScreen::isSeparator(int i) const { return i >= 0 && (items_[i].flags & li::kFlagImage); }
 
-bool CKRFMenuPopupFullScreen::reachable(int i) const { return i >= 0 && !(items_[i].flags & kUnreachable); }
-
 bool CKRFMenuPopupFullScreen::isSwitch(int i) const {
   return i >= 0 && (items_[i].flags & li::kFlagSwitch) == li::kFlagSwitch;
-}
-
-KRRect CKRFMenuPopupFullScreen::innerRect() const {
-  return KRRect{int16_t(panel_.x + innerLeft_), int16_t(panel_.y + innerTop_), int16_t(panel_.width - frameWidth_),
-                int16_t(panel_.height - frameHeight_)};
 }
 
 int CKRFMenuPopupFullScreen::rowOffset(int n) const {
@@ -211,20 +174,16 @@ void CKRFMenuPopupFullScreen::relayout() {
                        ? std::max({imageHeight(dividers_[0]), imageHeight(dividers_[1]), imageHeight(dividers_[2])})
                        : 0;
   const KRFMenuFrame& f = header_.frame;
-  const int tlw = f.width(graphics_, KRFMenuFrame::kTopLeft), tlh = f.height(graphics_, KRFMenuFrame::kTopLeft);
-  const int brw = f.width(graphics_, KRFMenuFrame::kBottomRight), brh = f.height(graphics_, KRFMenuFrame::kBottomRight);
-  separatorHeight_ = f.present() ? tlh + brh : 0;
+  separatorHeight_ = f.present() ? f.height(graphics_, KRFMenuFrame::kTopLeft) +
+                                       f.height(graphics_, KRFMenuFrame::kBottomRight)
+                                 : 0;
   // The content: every row and separator, and the dividers between rows.
   contentHeight_ = rowOffset(visible_);
 
   int width = sw, height = sh;
-  innerLeft_ = innerTop_ = frameHeight_ = frameWidth_ = 0;
+  measureFrame(titleBarHeight_);
   if (f.present()) {
-    innerLeft_ = int16_t(tlw);
-    innerTop_ = int16_t(titleBarHeight_ + tlh);
-    frameHeight_ = int16_t(titleBarHeight_ + tlh + brh);
-    frameWidth_ = int16_t(tlw + brw);
-    const int inner = KRFMenuRoundDownToTiles(sw - tlw - brw, f.width(graphics_, KRFMenuFrame::kTop));
+    const int inner = KRFMenuRoundDownToTiles(sw - frameWidth_, f.width(graphics_, KRFMenuFrame::kTop));
     // A list longer than the screen is cut at the screen.
     const int content = KRFMenuRoundDownToTiles(std::min(contentHeight_, sh - frameHeight_),
                                                 f.height(graphics_, KRFMenuFrame::kLeft));
@@ -266,22 +225,6 @@ void CKRFMenuPopupFullScreen::relayout() {
   }
   if (selected_ == kNone) step(1);
   invalidate();
-}
-
-void CKRFMenuPopupFullScreen::step(int direction) {
-  if (visible_ < 1) return;
-  int n = selected_ == kNone ? (direction > 0 ? visible_ - 1 : 0) : selected_;
-  for (int tries = 0; tries < visible_; ++tries) {
-    n = (n + direction + visible_) % visible_;
-    const int i = visibleItem(n);
-    if (reachable(i)) {
-      if (selectedItem_ != kNone) items_[selectedItem_].pressed = 0;
-      selected_ = n;
-      selectedItem_ = i;
-      invalidate();
-      return;
-    }
-  }
 }
 
 KRRect CKRFMenuPopupFullScreen::rowRect(int n) const {
@@ -441,11 +384,7 @@ void CKRFMenuPopupFullScreen::animate() {
 
 int CKRFMenuPopupFullScreen::handleKey(uint16_t key, bool down) {
   CKRFMenuHandler* h = handler();
-  if (!down) {
-    if (key != krf_menu_key::kMenu) return 2;
-    if (h) h->closeAllButBottom();
-    return 1;
-  }
+  if (const int answer = closingKey(key, down)) return answer;
   switch (key) {
     case krf_menu_key::kRight:
     case krf_menu_key::kEnter:
@@ -458,10 +397,6 @@ int CKRFMenuPopupFullScreen::handleKey(uint16_t key, bool down) {
     case krf_menu_key::kUp:
     case krf_menu_key::kDown:
       step(key == krf_menu_key::kDown ? 1 : -1);
-      return 1;
-    case krf_menu_key::kF1:
-    case krf_menu_key::kF2:
-      if (h) h->closeAllButBottom();
       return 1;
     default:
       return 2;
@@ -576,21 +511,10 @@ void CKRFMenuPopupFullScreen::drawRow(int n, int y) {
   const KRFFullScreenMenuItemType& r = items_[i];
   const KRRect inner = innerRect();
   const KRRect rowArea{inner.x, int16_t(y), inner.width, int16_t(rowHeight_)};
-  const bool disabled = (r.flags & li::kFlagDisabled) != 0;
-  uint16_t font = header_.font;
-  int alpha = header_.fontAlpha;
-  if (disabled && header_.disabledFont != 0xFFFF) {
-    font = header_.disabledFont;
-    alpha = header_.disabledFontAlpha;
-  }
-  const int textY = y + (rowHeight_ - lineHeight(font)) / 2;
   if (r.flags & li::kFlagCentred)
-    drawText(r.text.get(), panel_.x + textX_, textY, std::max(0, arrowX_ + arrowWidth_ - textX_), 1, font,
-             alpha - fade_);
+    drawEntryText(r, panel_.x + textX_, std::max(0, arrowX_ + arrowWidth_ - textX_), 1, rowArea);
   else
-    drawText(r.text.get(), panel_.x + textX_ + metricB(header_.font) / 2, textY, textWidth_, 0, font, alpha - fade_);
-  // Screens have 16 or 32 bits: the disabled colour goes over the text.
-  if (disabled) fill(rowArea, header_.disabled, header_.disabledAlpha - fade_);
+    drawEntryText(r, panel_.x + textX_ + metricB(header_.font) / 2, textWidth_, 0, rowArea);
 
   const int a = 255 - fade_;
   const bool check = (r.flags & li::kFlagCheck) != 0;

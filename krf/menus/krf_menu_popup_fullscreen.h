@@ -20,13 +20,14 @@ struct KRFFullScreenMenuItemType : KRFMenuItemType {
   int16_t knobOffset = 0;
 };
 
-class CKRFMenuPopupFullScreen : public CKRFMenu {
+class CKRFMenuPopupFullScreen : public CKRFMenuList {
  public:
-  static constexpr int kNone = -1;
   // A slide of the whole travel lasts this many ticks.
   static constexpr int kSlideTicks = 20;
 
-  explicit CKRFMenuPopupFullScreen(CKRFObject* parent) : CKRFMenu(parent) {}
+  // Rows hidden by 0x200; the keys pass over hidden, disabled and separator
+  // rows (0x302).
+  explicit CKRFMenuPopupFullScreen(CKRFObject* parent) : CKRFMenuList(parent, 0x200, 0x302) {}
 
   KRStatus load(uint16_t id, const uint8_t* record, uint32_t size, int16_t x, int16_t y, uint8_t flags) override;
   KRStatus init(uint16_t id, const uint8_t* record, uint32_t size) override;
@@ -43,7 +44,7 @@ class CKRFMenuPopupFullScreen : public CKRFMenu {
     fromBar_ = true;
   }
 
-  void relayout();
+  void relayout() override;
   // Opened from another full-screen menu: its row's text as the title, the
   // opener's title on the back button.
   void setTitleIds(uint16_t titleId, uint16_t backId);
@@ -55,14 +56,11 @@ class CKRFMenuPopupFullScreen : public CKRFMenu {
   int rowOffset(int n) const;
   int rowAtOffset(int offset) const;
 
-  int visibleCount() const { return visible_; }
-  int selected() const { return selected_; }
   int rowHeight() const { return rowHeight_; }
   int dividerHeight() const { return dividerHeight_; }
   int separatorHeight() const { return separatorHeight_; }
   int contentHeight() const { return contentHeight_; }
   const KRRect& panel() const { return panel_; }
-  KRRect innerRect() const;
   const KRRect& backButton() const { return back_; }
   uint16_t titleId() const { return titleText_; }
   uint16_t backTextId() const { return backText_; }
@@ -73,12 +71,14 @@ class CKRFMenuPopupFullScreen : public CKRFMenu {
   int checkColumnWidth() const { return checkWidth_; }
   int textColumnWidth() const { return textWidth_; }
 
+ protected:
+  bool allocateEntries(int count) override;
+  KRFMenuItemType& entry(int i) override { return items_[i]; }
+  KRRect framed() const override { return panel_; }
+
  private:
-  int visibleItem(int n) const;
   bool isSeparator(int i) const;
-  bool reachable(int i) const;
   bool isSwitch(int i) const;
-  void step(int direction);
   // The signed travel of a switch's strip from where it rests.
   int travel(const KRFFullScreenMenuItemType& row) const;
   void startSlide(KRFFullScreenMenuItemType& row, int offset);
@@ -92,9 +92,7 @@ class CKRFMenuPopupFullScreen : public CKRFMenu {
   void drawSeparator(int y, int alpha);
   void drawRow(int n, int y);
 
-  KRFMenuListHeader header_;
   std::unique_ptr<KRFFullScreenMenuItemType[]> items_;
-  int count_ = 0;
   uint8_t flags_ = 0;
   // From the state block.
   uint16_t rowSetting_ = 0xFFFF;
@@ -113,18 +111,14 @@ class CKRFMenuPopupFullScreen : public CKRFMenu {
 
   KRRect back_{0, 0, 0, 0};
   uint8_t backPressed_ = 0;
-  int selected_ = kNone;
-  int selectedItem_ = kNone;
   bool tracking_ = false;
   bool hasStart_ = false;
   int startX_ = 0, startY_ = 0;
-  int visible_ = 0;
   int contentHeight_ = 0;
   int separatorHeight_ = 0;
   int dividerHeight_ = 0;
   int rowHeight_ = 0;
   int arrowX_ = 0, arrowWidth_ = 0, textX_ = 0, textWidth_ = 0, checkX_ = 0, checkWidth_ = 0;
-  int16_t innerLeft_ = 0, innerTop_ = 0, frameHeight_ = 0, frameWidth_ = 0;
   KRRect panel_{0, 0, 0, 0};
   bool fromBar_ = false;
 };

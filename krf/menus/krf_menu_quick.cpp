@@ -37,10 +37,7 @@ void KRFQuickMenuItem::invalidate() const {
 bool KRFQuickMenuItem::isDirty() const { return graphics && graphics->isRectRecordDirty(rect()); }
 
 KRStatus CKRFMenuQuick::init(uint16_t id, const uint8_t* record, uint32_t size) {
-  KRStatus st = CKRFMenu::init(id, record, size);
-  if (st >= 0) st = load(id, record, size, 0, 0, size > res::kPlacement ? record[res::kPlacement] : 0);
-  if (st < 0) KRFReportError(this, kSource, kLineInit, st);
-  return st;
+  return initPlaced(id, record, size, kSource, kLineInit);
 }
 
 KRStatus CKRFMenuQuick::load(uint16_t id, const uint8_t* record, uint32_t size, int16_t x, int16_t y,
@@ -48,11 +45,8 @@ KRStatus CKRFMenuQuick::load(uint16_t id, const uint8_t* record, uint32_t size, 
   (void)x;
   (void)y;
   (void)flags;
-  KRStatus st = CKRFMenu::load(id, record, size, x, y, flags);
-  if (st < 0) {
-    KRFReportError(this, kSource, kLineLoad, st);
-    return st;
-  }
+  KRStatus st = beginLoad(id, record, size, kSource, kLineLoad);
+  if (st < 0) return st;
   KRCursor in(record, size);
   in.skip(res::kPlacement);
   const uint8_t placement = in.u8();

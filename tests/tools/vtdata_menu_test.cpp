@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -156,23 +157,31 @@ class MenuBuild : public ::testing::Test {
     ASSERT_TRUE(vtdata::writePng(dir.file("p.png"), img, e)) << e;
     std::ofstream(dir.file("layout.toml")) << kLayout;
   }
-  KRStatus build(const std::string& menus, std::string& error, bool withLayout = true) {
-    std::ofstream(dir.file("menus.toml")) << kHead << menus;
+  // Builds the source; `menus` then holds every "qMNU" of the file by id.
+  KRStatus build(const std::string& source, std::string& error, bool withLayout = true) {
+    std::ofstream(dir.file("menus.toml")) << kHead << source;
     vtdata::BuildOptions o;
     if (withLayout) o.layoutPath = dir.file("layout.toml");
     error.clear();
-    return vtdata::buildDataFile(dir.file("menus.toml"), dir.file("Menus.pdb"), o, error);
-  }
-  std::vector<uint8_t> menu(uint16_t id) {
+    menus.clear();
+    const KRStatus st = vtdata::buildDataFile(dir.file("menus.toml"), dir.file("Menus.pdb"), o, error);
     CKRResourceDatabaseWin32 db;
-    std::vector<uint8_t> out;
-    if (db.openPath(dir.file("Menus.pdb"), false) != kKROk) return out;
-    const uint32_t size = db.getResourceSize(vtdata::kTypeMenu, id);
-    out.resize(size);
-    db.readResource(vtdata::kTypeMenu, id, size, out.data());
+    if (st != kKROk || db.openPath(dir.file("Menus.pdb"), false) != kKROk) return st;
+    for (uint32_t i = 0; i < db.resourceCount(); ++i) {
+      uint32_t type = 0, size = 0;
+      uint16_t id = 0;
+      db.resourceAt(i, type, id, size);
+      if (type != vtdata::kTypeMenu) continue;
+      std::vector<uint8_t>& bytes = menus[id];
+      bytes.resize(size);
+      db.readResource(type, id, size, bytes.data());
+    }
     db.close();
-    return out;
+    return st;
   }
+  const std::vector<uint8_t>& menu(uint16_t id) { return menus[id]; }
+
+  std::map<uint16_t, std::vector<uint8_t>> menus;
   TempDir dir;
 };
 
@@ -181,7 +190,7 @@ TEST_F(MenuBuild, ListMenusAtTheProgramsOffsetsAndReadBackByItsReader) {
   std::string error;
   ASSERT_EQ(build(kMenus, error), kKROk) << error;
 
-  const std::vector<uint8_t> popup = menu(300);
+  const std::vector<uint8_t>& popup = menu(300);
   ASSERT_EQ(popup.size(), res::resourceSize(res::kKindPopup, 3));
   EXPECT_EQ(popup[res::kPlacement], res::kPlaceRight | res::kPlaceBottom);
   EXPECT_EQ(popup[l::kFillAlpha], 200);
@@ -360,7 +369,7 @@ TEST_F(MenuBuild, ListShowsEachMenusItemsAndReadsWithinTheResource) {
       << out;
 
   // Cut resources: the listing stops where the data does.
-  const std::vector<uint8_t> popup = menu(300);
+  const std::vector<uint8_t>& popup = menu(300);
   struct Case {
     size_t size;
     size_t lines;

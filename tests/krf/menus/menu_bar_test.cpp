@@ -11,7 +11,7 @@ namespace menutest {
 namespace {
 
 constexpr uint16_t kBar = 320, kFileMenu = 321, kEditMenu = 322;
-constexpr uint16_t kFileText = 100, kEditText = 101, kQuitText = 102, kNewText = 103;
+constexpr uint16_t kFileText = 130, kEditText = 131, kNewText = 133;
 // A title: its text (four glyphs) and twice a margin of two spaces.
 constexpr int kTitle = 4 * kAdvance + 2 * (2 * kSpace);
 constexpr int kBarHeight = kLineHeight + kMetricA;
@@ -23,7 +23,6 @@ class MenuBarTest : public MenuTest {
     if (HasFatalFailure()) return;
     putString(kFileText, "File");
     putString(kEditText, "Edit");
-    putString(kQuitText, "Quit");
     putString(kNewText, "New.");
     ListMenu sub;
     sub.entries = {{41, kNewText}, {42, kQuitText}};

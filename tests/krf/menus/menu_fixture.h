@@ -288,6 +288,9 @@ class MenuForm : public krftest::RecordingForm {
 };
 
 inline constexpr uint16_t kFormId = 7000;
+// Strings every menu test has: "Open", "Save", "Quit" (20 pixels each).
+inline constexpr uint16_t kOpenText = 100, kSaveText = 101, kQuitText = 102;
+inline constexpr int kWord = 4 * kAdvance;
 
 class MenuTest : public krftest::KRFFormFixture {
  protected:
@@ -324,6 +327,9 @@ class MenuTest : public krftest::KRFFormFixture {
     fonts = std::make_unique<CKRFFontManager>(app.get());
     ASSERT_EQ(fonts->init(kRepertoire), 0);
     app->setFontManager(fonts.get());
+    putString(kOpenText, "Open");
+    putString(kSaveText, "Save");
+    putString(kQuitText, "Quit");
     menuForm = std::make_unique<MenuForm>(app.get());
   }
   void TearDown() override {

@@ -11,17 +11,9 @@ namespace menutest {
 namespace {
 
 constexpr uint16_t kMain = 300, kSub = 301, kOther = 302;
-constexpr uint16_t kOpenText = 100, kSaveText = 101, kQuitText = 102;
 
 class MenuHandlerTest : public MenuTest {
  protected:
-  void SetUp() override {
-    MenuTest::SetUp();
-    if (HasFatalFailure()) return;
-    putString(kOpenText, "Open");
-    putString(kSaveText, "Save");
-    putString(kQuitText, "Quit");
-  }
   // A popup of three commands 1, 2, 3 (or with a submenu at its second).
   ListMenu popup(uint8_t kind = res::kKindPopup) {
     ListMenu m;

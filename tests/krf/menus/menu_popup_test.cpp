@@ -10,9 +10,7 @@ namespace menutest {
 namespace {
 
 constexpr uint16_t kMain = 310, kSub = 311;
-constexpr uint16_t kOpenText = 100, kSaveText = 101, kQuitText = 102, kLongText = 103;
-// "Open", "Save" and "Quit": four glyphs, 20 pixels.
-constexpr int kWord = 4 * kAdvance;
+constexpr uint16_t kLongText = 103;
 constexpr int kRow = kLineHeight + kMetricA;
 
 class PopupTest : public MenuTest {
@@ -20,9 +18,6 @@ class PopupTest : public MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     if (HasFatalFailure()) return;
-    putString(kOpenText, "Open");
-    putString(kSaveText, "Save");
-    putString(kQuitText, "Quit");
     putString(kLongText, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     putForm(kFormId, plainForm(kNone));
     ASSERT_EQ(menuForm->open(kFormId, 0), 0);
