@@ -126,6 +126,32 @@ inline constexpr uint16_t kFlagCentred = 0x800;
 inline constexpr uint16_t kBarHidden = 0x20B;  // a bar hides titles with any of these
 }  // namespace list
 
+// The readers take the fields in this order; the layout above holds them
+// back to back.
+static_assert(quick::kLeftKey == quick::kFont + 2 && quick::kRightKey == quick::kLeftKey + quick::kKeySize &&
+              quick::kSize == quick::kRightKey + quick::kKeySize);
+static_assert(quick::kCommand == quick::kText + 2 && quick::kFlags == quick::kCommand + 2 &&
+              quick::kPressedImage == quick::kFlags + 1 && quick::kPressedAlpha == quick::kPressedImage + 2 &&
+              quick::kImage == quick::kPressedAlpha + 1 && quick::kAlpha == quick::kImage + 2 &&
+              quick::kKeySize == quick::kAlpha + 1);
+static_assert(buttons::kBackground == buttons::kBackgroundAlpha + 1 &&
+              buttons::kHighlightAlpha == buttons::kBackground + 2 && buttons::kHighlight == buttons::kHighlightAlpha + 1 &&
+              buttons::kGap == buttons::kHighlight + 2 && buttons::kDisabledAlpha == buttons::kGap + 2 &&
+              buttons::kCount == buttons::kDisabledAlpha + 1 && buttons::kItems == buttons::kCount + 2);
+static_assert(buttons::kImageAlpha == buttons::kImage + 2 && buttons::kFont == buttons::kImageAlpha + 1 &&
+              buttons::kTextAlpha == buttons::kFont + 2 && buttons::kButtonImages == buttons::kTextAlpha + 1 &&
+              buttons::kButtonAlpha == buttons::kButtonImages + 6 && buttons::kPressedImages == buttons::kButtonAlpha + 1 &&
+              buttons::kPressedAlpha == buttons::kPressedImages + 6 && buttons::kItemSize == buttons::kPressedAlpha + 1);
+static_assert(list::kFill == list::kFillAlpha + 1 && list::kSelectionAlpha == list::kFill + 3 &&
+              list::kDisabledAlpha == list::kSelectionAlpha + 4 && list::kFont == list::kDisabledAlpha + 4 &&
+              list::kFontAlpha == list::kFont + 2 && list::kDisabledFont == list::kFontAlpha + 1 &&
+              list::kDisabledFontAlpha == list::kDisabledFont + 2 && list::kFrame == list::kDisabledFontAlpha + 1 &&
+              list::kFrameAlpha == list::kFrame + 16 && list::kArrowLeft == list::kFrameAlpha + 1 &&
+              list::kArrowRight == list::kArrowLeft + 2 && list::kCount == list::kArrowRight + 2 &&
+              list::kItems == list::kCount + 2);
+static_assert(list::kText == list::kId + 2 && list::kFlags == list::kText + 2 && list::kImageA == list::kFlags + 2 &&
+              list::kImageB == list::kImageA + 2 && list::kItemSize == list::kImageB + 2);
+
 // The size of a resource of the kind holding `count` items; 0 for a kind
 // above kKindLast.
 inline constexpr uint32_t resourceSize(uint8_t kind, uint32_t count) {

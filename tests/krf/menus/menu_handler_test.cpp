@@ -100,6 +100,16 @@ TEST_F(MenuHandlerTest, DamagedResourcesFailWithoutAMenu) {
   }
 }
 
+TEST_F(MenuHandlerTest, WithoutAFormTheMenuIsMadeButTheFailureReported) {
+  putMenu(kMain, popup().bytes());
+  CKRFMenuHandler h(app.get());
+  EXPECT_EQ(h.setMenu(kMain), kKRErrMissingService);
+  EXPECT_EQ(h.getMenuId(), kMain);
+  EXPECT_EQ(app->reports, std::vector<std::string>{".\\krf_menu_handler:107:-50"});
+  h.toggleMenu();
+  EXPECT_TRUE(h.isMenuOpen());
+}
+
 TEST_F(MenuHandlerTest, SetMenuWithoutResourceRemovesTheOldMenu) {
   putMenu(kMain, popup().bytes());
   CKRFMenuHandler h(menuForm.get());
