@@ -16,6 +16,7 @@
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/graphics/krf_graphics.h"
+#include "krf/menus/krf_menu_handler.h"
 #include "krf/services/krf_database.h"
 #include "krf/services/krf_resource.h"
 #include "platform/storage/kr_resource.h"
@@ -85,8 +86,9 @@ CKRFForm::~CKRFForm() {
   title_ = nullptr;
   delete gadgets_;
   gadgets_ = nullptr;
-  // The menu handler is not built yet; a form never has one.
+  CKRFMenuHandler* menus = menus_;
   menus_ = nullptr;
+  delete menus;
   delete core_;
   core_ = nullptr;
   graphics_ = nullptr;
@@ -224,8 +226,13 @@ KRStatus CKRFForm::open(uint16_t id, uint32_t parameter) {
   centre();
   invalidate();
 
-  // The menu handler comes with the menus; until then the id is kept.
-  if (h.menu != kNone) menuId_ = h.menu;
+  if (h.menu != kNone) {
+    menuId_ = h.menu;
+    if (!menus_) {
+      menus_ = new (std::nothrow) CKRFMenuHandler(this);
+      if (menus_) menus_->setMenu(menuId_);
+    }
+  }
   return kKROk;
 }
 
@@ -247,9 +254,19 @@ int16_t CKRFForm::childrenBottom() const {
 // Frame step and input.
 
 void CKRFForm::update() {
-  // Menu upkeep and the purge of closed menus belong to the menu handler,
-  // which a form does not have yet.
+  if ((menus_ ? menus_->getMenuId() : kNone) != menuId_) {
+    const bool wasOpen = menus_ && menus_->isMenuOpen();
+    CKRFMenuHandler* old = menus_;
+    menus_ = nullptr;
+    delete old;
+    if (menuId_ != kNone) menus_ = new (std::nothrow) CKRFMenuHandler(this);
+    if (menus_) {
+      menus_->setMenu(menuId_);
+      if (wasOpen) menus_->toggleMenu();
+    }
+  }
   if (gadgets_) gadgets_->update();
+  if (menus_) menus_->purgeClosedMenus();
   tick();
 }
 
@@ -263,8 +280,13 @@ int CKRFForm::handleKey(uint16_t key, uint16_t modifiers, uint8_t navigation) {
   if (CKRFApplication* app = applicationOf(this)) app->enableSound(1);
   if (closing_) return 2;
   int answer = 2;
-  // Without a menu handler the menus' own key does nothing else.
+  // Without a menu handler the menus' own key does nothing else. Every key
+  // reaches the form once, so the menus take it as pressed.
   if (!menus_ && key == kKRFKeyMenu) answer = 1;
+  if (menus_) {
+    answer = menus_->handleKey(key, modifiers, true);
+    if (menus_->isMenuOpen()) return answer;
+  }
   if (answer == 2) {
     KRFKeyEvent e;
     e.key = key;
@@ -284,7 +306,11 @@ bool CKRFForm::inTitleBar(int16_t x, int16_t y) const {
 int CKRFForm::handlePen(uint32_t kind, int16_t x, int16_t y) {
   if (closing_) return 2;
   int answer = 2;
-  if (core_) answer = core_->handlePen(kind, x, y);
+  if (menus_) {
+    answer = menus_->handlePen(kind, x, y);
+    if (menus_->isMenuOpen()) return answer;
+  }
+  if (answer == 2 && core_) answer = core_->handlePen(kind, x, y);
   if (answer != 2) return answer;
 
   // Title-bar dragging.
@@ -402,7 +428,7 @@ void CKRFForm::draw() {
       }
     }
   }
-  // The menus are drawn here once forms have them.
+  if (menus_ && (inactiveCount_ == 0 || menus_->isMenuOpen())) menus_->drawMenus();
 }
 
 // ---------------------------------------------------------------------------
@@ -478,10 +504,12 @@ void CKRFForm::setColour(uint16_t colour) {
 
 void CKRFForm::invalidate() {
   if (graphics_) graphics_->invalidateRectRecord(frameRect);
-  // The menus are invalidated here once forms have them.
+  if (menus_) menus_->invalidateMenus();
 }
 
-bool CKRFForm::isDirty() const { return graphics_ && graphics_->isRectRecordDirty(frameRect); }
+bool CKRFForm::isDirty() const {
+  return (graphics_ && graphics_->isRectRecordDirty(frameRect)) || (menus_ && menus_->hitTestMenus());
+}
 
 KRRect CKRFForm::toScreen(const KRRect& r) const {
   return KRRect{int16_t(r.x + contentRect.x), int16_t(r.y + contentRect.y), r.width, r.height};
@@ -596,17 +624,21 @@ void CKRFForm::focusFirstGadget() {
 }
 
 // ---------------------------------------------------------------------------
-// Menus. The menu handler is not built yet: a form keeps its menu id, has no
-// handler, no menu is ever open, and these forward nothing.
+// Menus, forwarded to the menu handler.
 
-bool CKRFForm::menuOpen() const { return false; }
-void CKRFForm::removeMenus() {}
-void CKRFForm::closeSubmenus() {}
-void CKRFForm::setMenuItemFlags(uint16_t itemId, uint16_t flags) {
-  (void)itemId;
-  (void)flags;
+bool CKRFForm::menuOpen() const { return menus_ && menus_->isMenuOpen(); }
+void CKRFForm::removeMenus() {
+  if (menus_) menus_->removeAllMenus();
 }
-void CKRFForm::toggleMenu() {}
+void CKRFForm::closeSubmenus() {
+  if (menus_) menus_->closeAllButBottom();
+}
+void CKRFForm::setMenuItemFlags(uint16_t itemId, uint16_t flags) {
+  if (menus_) menus_->setItemFlags(itemId, flags);
+}
+void CKRFForm::toggleMenu() {
+  if (menus_) menus_->toggleMenu();
+}
 
 // ---------------------------------------------------------------------------
 // Saved state.
@@ -689,7 +721,7 @@ KRStatus CKRFForm::transferState(KRStream* stream, CKRFRsrcDatabase* db, uint16_
 
 KRStatus CKRFForm::saveState(KRStream* stream, CKRFRsrcDatabase* db) {
   if (!stream) return kKRErrGeneral;
-  uint16_t menu = kNone;  // the menu handler's bottom menu, once there is one
+  uint16_t menu = menus_ ? menus_->getMenuId() : kNone;
   return transferState(stream, db, &menu);
 }
 

@@ -42,6 +42,7 @@
 //   bits = 8|16 (WAVE), quality = 0.4 (OGGV)
 //   [[form]]                     a "qFRM" form with its gadgets: see
 //                                vtdata_forms.cpp
+//   [[menu]]                     a "qMNU" menu: see vtdata_menu_writer.cpp
 // File paths are relative to the source file's folder.
 //
 // `vtdata build SOURCE.toml OUT.pdb [--layout LAYOUT.toml] [--data-set
@@ -60,6 +61,7 @@
 #include "tools/vtdata/vtdata_build.h"
 #include "tools/vtdata/vtdata_forms.h"
 #include "tools/vtdata/vtdata_image.h"
+#include "tools/vtdata/vtdata_menu_writer.h"
 #include "tools/vtdata/vtdata_resources.h"
 #include "tools/vtdata/vtdata_sound.h"
 #include "tools/vtdata/vtdata_svg.h"
@@ -446,16 +448,18 @@ bool samePath(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
-// The forms of a source, checked against the layout source and the data set.
+// The forms and menus of a source, checked against the layout source and
+// the data set.
 bool readForms(const toml::table& root, const std::string& sourcePath, const BuildOptions& options,
                std::vector<ResourceItem>& items, std::string& error) {
-  if (!root.get("form")) return true;
+  const bool forms = root.get("form") != nullptr;
+  if (!forms && !root.get("menu")) return true;
   vtlayout::Source layout;
-  if (options.layoutPath.empty()) {
+  if (forms && options.layoutPath.empty()) {
     error = "forms name layout entries: give the layout source (--layout FILE)";
     return false;
   }
-  if (!vtlayout::readSource(options.layoutPath, layout, error)) return false;
+  if (!options.layoutPath.empty() && !vtlayout::readSource(options.layoutPath, layout, error)) return false;
   std::vector<toml::table> others;
   others.reserve(options.dataSet.size());
   std::vector<std::pair<std::string, const toml::table*>> sources = {{sourcePath, &root}};
@@ -466,7 +470,8 @@ bool readForms(const toml::table& root, const std::string& sourcePath, const Bui
     sources.push_back({path, &others.back()});
   }
   DataSetIndex index;
-  return indexDataSet(sources, index, error) && buildForms(root, index, &layout, items, error);
+  return indexDataSet(sources, index, error) && (!forms || buildForms(root, index, &layout, items, error)) &&
+         buildMenus(root, sources, index, options.layoutPath.empty() ? nullptr : &layout, items, error);
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "platform/shell/kr_text.h"
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_forms.h"
+#include "tools/vtdata/vtdata_menu_writer.h"
 
 namespace vtdata {
 
@@ -75,12 +76,13 @@ int commandList(int argc, char** argv) {
       uint16_t id = 0;
       db.resourceAt(i, type, id, size);
       std::printf("%s %u %u\n", fourCC(type).c_str(), unsigned(id), size);
-      if (type == kTypeForm) {
-        // A form: its gadgets by kind and id.
+      if (type == kTypeForm || type == kTypeMenu) {
+        // A form: its gadgets by kind and id; a menu: its items.
         const uint8_t* data = db.getResource(type, id);
         std::vector<std::string> lines;
         std::string error;
-        const bool ok = data && describeForm(data, size, lines, error);
+        const bool ok = data && (type == kTypeForm ? describeForm(data, size, lines, error)
+                                                   : describeMenu(data, size, lines, error));
         if (data) db.releaseResource(type, id);
         for (const std::string& l : lines) std::printf("%s\n", l.c_str());
         if (!ok) std::printf("  (damaged: %s)\n", data ? error.c_str() : "cannot be read");
