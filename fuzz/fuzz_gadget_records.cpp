@@ -45,9 +45,9 @@ class FuzzApp : public CKRFApplication {
 // Images 0..31 of assorted sizes and glyphs from 64; every other id names
 // no image, so it has no size.
 krtest::Bytes artwork() {
-  std::vector<krtest::BlobSpec> blobs;
+  std::vector<krtest::BlobDesc> blobs;
   for (uint16_t id = 0; id < 32 + 64; ++id) {
-    krtest::BlobSpec b;
+    krtest::BlobDesc b;
     b.id = id < 32 ? id : uint16_t(64 + (id - 32));
     b.width = id < 32 ? uint16_t(1 + id % 13) : 4;
     b.height = id < 32 ? uint16_t(1 + (id * 7) % 11) : 6;

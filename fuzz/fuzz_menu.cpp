@@ -77,9 +77,9 @@ struct World {
     KRStartGraphics();
     source = std::make_unique<krtest::ScopedSource>();
     // Images 0 to 63 of assorted sizes (some of no width), glyphs from 100.
-    std::vector<krtest::BlobSpec> art;
+    std::vector<krtest::BlobDesc> art;
     for (uint16_t i = 0; i < 64; ++i) {
-      krtest::BlobSpec s;
+      krtest::BlobDesc s;
       s.id = i;
       s.width = uint16_t(i % 9 == 0 ? 0 : 1 + i % 13);
       s.height = uint16_t(1 + i % 11);
@@ -88,7 +88,7 @@ struct World {
       art.push_back(std::move(s));
     }
     for (uint16_t p = 0; kRepertoire[p]; ++p) {
-      krtest::BlobSpec s;
+      krtest::BlobDesc s;
       s.id = uint16_t(100 + p);
       s.width = 3;
       s.height = 5;

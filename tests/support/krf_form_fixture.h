@@ -68,7 +68,12 @@ inline void put32(Bytes& b, size_t at, uint32_t v) {
   put16(b, at, uint16_t(v >> 16));
   put16(b, at + 2, uint16_t(v));
 }
-inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+inline void append(Bytes& b, const Bytes& more) {
+  if (more.empty()) return;
+  const size_t at = b.size();
+  b.resize(at + more.size());
+  std::memcpy(b.data() + at, more.data(), more.size());
+}
 
 // A sprite set of single-colour images.
 inline Bytes plainSpriteSet(const PlainImage* images, size_t count, uint16_t colour) {

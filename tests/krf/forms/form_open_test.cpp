@@ -93,9 +93,9 @@ TEST_F(FormOpenTest, HeaderFieldsReachTheForm) {
   EXPECT_EQ(form->colour(), CKRFGraphics::makeColour(0xFF, 0, 0));
   EXPECT_EQ(form->focusAlpha(), 204);
   EXPECT_EQ(form->focusColour(), CKRFGraphics::makeColour(0, 0, 0xFF));
-  // No menu handler exists yet: the form keeps the id and has none.
+  // A menu id makes the form a menu handler for it.
   EXPECT_EQ(form->menuId(), 777);
-  EXPECT_EQ(form->menuHandler(), nullptr);
+  EXPECT_NE(form->menuHandler(), nullptr);
   EXPECT_FALSE(form->hasAutoHeight());
   EXPECT_EQ(form->getTitle(), nullptr);
 }

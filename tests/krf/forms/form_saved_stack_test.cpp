@@ -286,7 +286,9 @@ TEST_F(SavedStackTest, RefusedRecordsStopTheRestore) {
         EXPECT_FALSE(formAt(1)->isClosing());
       }
       // Whatever the refused record made was deleted again.
-      if (std::string(c.name) == "class that is not a form") EXPECT_GE(trace.deleted, 1);
+      if (std::string(c.name) == "class that is not a form") {
+        EXPECT_GE(trace.deleted, 1);
+      }
       // Asked to delete after, but the restore failed: the save stays.
       EXPECT_EQ(kr_test::readBytes(savePath()), file);
     }

@@ -297,10 +297,10 @@ class MenuTest : public krftest::KRFFormFixture {
   void SetUp() override {
     krftest::KRFFormFixture::SetUp();
     if (HasFatalFailure()) return;
-    std::vector<krtest::BlobSpec> art;
+    std::vector<krtest::BlobDesc> art;
     std::vector<uint16_t> palette{0};
     for (size_t i = 0; i < std::size(kArt); ++i) {
-      krtest::BlobSpec b;
+      krtest::BlobDesc b;
       b.id = kArt[i].id;
       b.width = kArt[i].width;
       b.height = kArt[i].height;
@@ -311,9 +311,9 @@ class MenuTest : public krftest::KRFFormFixture {
     }
     source->put(kKRTypeBst, kArtSet, krtest::bst(kKRBlobFormat565, kKRBlobStoreNone, palette,
                                                  uint8_t(palette.size()), art));
-    std::vector<krtest::BlobSpec> glyphs;
+    std::vector<krtest::BlobDesc> glyphs;
     for (int p = 0; kRepertoire[p]; ++p) {
-      krtest::BlobSpec b;
+      krtest::BlobDesc b;
       b.id = uint16_t(kFont + p);
       b.width = 4;
       b.height = kLineHeight;
