@@ -8,7 +8,12 @@
 #include "krf/gadgets/krf_gadget_divider.h"
 #include "krf/gadgets/krf_gadget_graphic.h"
 #include "krf/gadgets/krf_gadget_label.h"
+#include "krf/gadgets/krf_gadget_list.h"
+#include "krf/gadgets/krf_gadget_scroll_text.h"
 #include "krf/gadgets/krf_gadget_sliderbar.h"
+#include "krf/gadgets/krf_gadget_spinner.h"
+#include "krf/gadgets/krf_gadget_timer.h"
+#include "krf/gadgets/krf_gadget_url.h"
 #include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_device.h"
 #include "platform/graphics/kr_graphics.h"
@@ -48,12 +53,12 @@ CKRFObject* makeGadget() {
   return new (std::nothrow) T();
 }
 const KRFClassRecord kGadgetClasses[] = {
-    {"gdtButton", &makeGadget<CKRFGadgetButton>}, {"gdtSpinner", &noGadgetYet},
+    {"gdtButton", &makeGadget<CKRFGadgetButton>}, {"gdtSpinner", &makeGadget<CKRFGadgetSpinner>},
     {"gdtChkBox", &makeGadget<CKRFGadgetCheckbox>}, {"gdtGrphc", &makeGadget<CKRFGadgetGraphic>},
     {"gdtKybd", &noGadgetYet}, {"gdtLbl", &makeGadget<CKRFGadgetLabel>},
-    {"gdtLst", &noGadgetYet}, {"gdtSdrbr", &makeGadget<CKRFGadgetSliderbar>},
-    {"gdtTxtEnt", &noGadgetYet}, {"gdtTmr", &noGadgetYet},
-    {"gdtURL", &noGadgetYet}, {"gdtSclTxt", &noGadgetYet},
+    {"gdtLst", &makeGadget<CKRFGadgetList>}, {"gdtSdrbr", &makeGadget<CKRFGadgetSliderbar>},
+    {"gdtTxtEnt", &noGadgetYet}, {"gdtTmr", &makeGadget<CKRFGadgetTimer>},
+    {"gdtURL", &makeGadget<CKRFGadgetURL>}, {"gdtSclTxt", &makeGadget<CKRFGadgetScrollText>},
     {"gdtTable", &noGadgetYet}, {"gdtDvdr", &makeGadget<CKRFGadgetDivider>}};
 }  // namespace
 

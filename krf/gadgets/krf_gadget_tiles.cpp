@@ -29,3 +29,22 @@ int KRFTileImage(CKRFGraphics* graphics, uint16_t image, int fromX, int toX, int
   }
   return count;
 }
+
+int KRFTilesWithin(int span, int tileSize) {
+  if (span < 1 || tileSize < 1) return 0;
+  return span / tileSize;
+}
+
+int KRFTileAt(int offset, int tileSize, int count) {
+  if (count < 1 || tileSize < 1 || offset < 0) return 0;
+  int tile = offset / tileSize;
+  return tile < count ? tile : count - 1;
+}
+
+int KRFScaleBySize(int64_t value, int64_t times, int64_t size) {
+  if (size < 1) return 0;
+  int64_t v = value * times / size;
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return int(v);
+}
