@@ -29,14 +29,7 @@ KRStatus CKRFGadgetButton::create(const KRFGadgetTemplate* tmpl) {
   if (tmpl) {
     copyTemplateCommon(*tmpl);
     const KRFGadgetTemplate::Button& b = tmpl->button;
-    for (int i = 0; i < 3; ++i) {
-      images_[kNormal * 3 + i] = b.normal[i];
-      images_[kPressed * 3 + i] = b.pressed[i];
-      images_[kFocused * 3 + i] = b.focused[i];
-    }
-    alphas_[kNormal] = b.normalAlpha;
-    alphas_[kPressed] = b.pressedAlpha;
-    alphas_[kFocused] = b.focusedAlpha;
+    KRFCopyPieceFrames(b, images_, alphas_);
     font_ = b.font;
     minWidth_ = b.minWidth;
     caption = b.caption;
@@ -84,6 +77,17 @@ void CKRFGadgetButton::draw(const KRRect& rect, int alpha) {
   KRFDrawPieceFrame(graphics_, fonts_, rect, padding_, &images_[frame * 3], alphas, text_, font_, a);
 }
 
+void KRFCopyPieceFrames(const KRFGadgetTemplate::Button& look, uint16_t images[9], uint8_t alphas[3]) {
+  for (int i = 0; i < 3; ++i) {
+    images[CKRFGadgetButton::kNormal * 3 + i] = look.normal[i];
+    images[CKRFGadgetButton::kPressed * 3 + i] = look.pressed[i];
+    images[CKRFGadgetButton::kFocused * 3 + i] = look.focused[i];
+  }
+  alphas[CKRFGadgetButton::kNormal] = look.normalAlpha;
+  alphas[CKRFGadgetButton::kPressed] = look.pressedAlpha;
+  alphas[CKRFGadgetButton::kFocused] = look.focusedAlpha;
+}
+
 int KRFPieceFrameWidth(const CKRFGraphics* graphics, const uint16_t pieces[3], bool hasText, int textWidth) {
   if (pieces[0] == kKRFNoImage) return textWidth;
   int left = KRFImageWidth(graphics, pieces[0]);
@@ -113,9 +117,7 @@ void CKRFGadgetButton::drawFocus(const KRRect& rect, int alpha) {
   if (images_[kFocused * 3 + kLeft] == kKRFNoImage) CKRFGadget::drawFocus(rect, alpha);
 }
 
-bool CKRFGadgetButton::inside(int16_t x, int16_t y) const {
-  return x >= rect_.x && x <= rect_.x + rect_.width && y >= rect_.y && y <= rect_.y + rect_.height;
-}
+bool CKRFGadgetButton::inside(int16_t x, int16_t y) const { return KRFContains(rect_, x, y); }
 
 int CKRFGadgetButton::handlePen(uint32_t kind, int16_t x, int16_t y) {
   if (!inside(x, y) || !enabled_) {

@@ -273,8 +273,7 @@ void CKRFGadgetList::pullFocusIntoView() {
 }
 
 int CKRFGadgetList::handlePen(uint32_t kind, int16_t x, int16_t y) {
-  const bool inside = x >= rect_.x && x <= rect_.x + rect_.width && y >= rect_.y && y <= rect_.y + rect_.height;
-  if (!inside) {
+  if (!KRFContains(rect_, x, y)) {
     if (bar_.release()) invalidate();
     return 2;
   }
@@ -321,7 +320,7 @@ CKRFGadget* CKRFGadgetList::itemAt(uint16_t index) const {
 
 uint16_t CKRFGadgetList::indexOfItem(uint16_t id) const { return items_ ? items_->indexOfId(id) : kNone; }
 
-KRStatus CKRFGadgetList::addItem(KRFGadgetTemplate& t, uint32_t alignment, CKRFGadget* item) {
+KRStatus CKRFGadgetList::addItem(KRFGadgetTemplate t, uint32_t alignment, CKRFGadget* item) {
   if (!items_) {
     delete item;
     return KRFReported(this, kSource, __LINE__, kKRErrMissingService);
@@ -344,50 +343,49 @@ KRStatus CKRFGadgetList::addItem(KRFGadgetTemplate& t, uint32_t alignment, CKRFG
   return 0;
 }
 
-KRStatus CKRFGadgetList::addLabelItem(uint16_t id, uint32_t alignment, uint16_t font, const char16_t* text) {
+namespace {
+// A template for an item of the kind: its id and its look.
+template <class Look>
+KRFGadgetTemplate itemTemplate(uint16_t id, Look KRFGadgetTemplate::*kind, const Look& look) {
   KRFGadgetTemplate t;
   t.id = id;
-  t.label.width = uint16_t(itemWidth_);
-  t.label.height = 0xFFFF;
-  t.label.font = font;
-  t.label.caption = text;
-  return addItem(t, alignment, new (std::nothrow) CKRFGadgetLabel());
+  t.*kind = look;
+  return t;
+}
+}  // namespace
+
+KRStatus CKRFGadgetList::addLabelItem(uint16_t id, uint32_t alignment, uint16_t font, const char16_t* text) {
+  KRFGadgetTemplate::Label look;
+  look.width = uint16_t(itemWidth_);  // the row's width; the height its own
+  look.font = font;
+  look.caption = text;
+  return addItem(itemTemplate(id, &KRFGadgetTemplate::label, look), alignment, new (std::nothrow) CKRFGadgetLabel());
 }
 
 KRStatus CKRFGadgetList::addGraphicItem(uint16_t id, uint32_t alignment, uint16_t image, uint8_t alpha) {
-  KRFGadgetTemplate t;
-  t.id = id;
-  t.graphic.image = image;
-  t.graphic.alpha = alpha;
-  return addItem(t, alignment, new (std::nothrow) CKRFGadgetGraphic());
+  KRFGadgetTemplate::Graphic look;
+  look.image = image;
+  look.alpha = alpha;
+  return addItem(itemTemplate(id, &KRFGadgetTemplate::graphic, look), alignment,
+                 new (std::nothrow) CKRFGadgetGraphic());
 }
 
 KRStatus CKRFGadgetList::addButtonItem(uint16_t id, uint32_t alignment, const KRFGadgetTemplate::Button& look) {
-  KRFGadgetTemplate t;
-  t.id = id;
-  t.button = look;
-  return addItem(t, alignment, new (std::nothrow) CKRFGadgetButton());
+  return addItem(itemTemplate(id, &KRFGadgetTemplate::button, look), alignment, new (std::nothrow) CKRFGadgetButton());
 }
 
 KRStatus CKRFGadgetList::addCheckboxItem(uint16_t id, uint32_t alignment, const KRFGadgetTemplate::Checkbox& look) {
-  KRFGadgetTemplate t;
-  t.id = id;
-  t.checkbox = look;
-  return addItem(t, alignment, new (std::nothrow) CKRFGadgetCheckbox());
+  return addItem(itemTemplate(id, &KRFGadgetTemplate::checkbox, look), alignment,
+                 new (std::nothrow) CKRFGadgetCheckbox());
 }
 
 KRStatus CKRFGadgetList::addSliderbarItem(uint16_t id, uint32_t alignment, const KRFGadgetTemplate::Slider& look) {
-  KRFGadgetTemplate t;
-  t.id = id;
-  t.slider = look;
-  return addItem(t, alignment, new (std::nothrow) CKRFGadgetSliderbar());
+  return addItem(itemTemplate(id, &KRFGadgetTemplate::slider, look), alignment,
+                 new (std::nothrow) CKRFGadgetSliderbar());
 }
 
 KRStatus CKRFGadgetList::addURLItem(uint16_t id, uint32_t alignment, const KRFGadgetTemplate::Url& look) {
-  KRFGadgetTemplate t;
-  t.id = id;
-  t.url = look;
-  return addItem(t, alignment, new (std::nothrow) CKRFGadgetURL());
+  return addItem(itemTemplate(id, &KRFGadgetTemplate::url, look), alignment, new (std::nothrow) CKRFGadgetURL());
 }
 
 void CKRFGadgetList::selectItem(uint16_t index) {

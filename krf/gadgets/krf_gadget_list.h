@@ -102,7 +102,7 @@ class CKRFGadgetList : public CKRFGadget {
  private:
   class ItemForm;
 
-  KRStatus addItem(KRFGadgetTemplate& tmpl, uint32_t alignment, CKRFGadget* item);
+  KRStatus addItem(KRFGadgetTemplate tmpl, uint32_t alignment, CKRFGadget* item);
   KRStatus makeItemHandler();
   // The screen position of row `row` counted from the top item, and the
   // offset that centres an item of height h in it.

@@ -142,8 +142,7 @@ int CKRFGadgetScrollText::handleKey(uint16_t key, uint8_t navigation) {
 }
 
 int CKRFGadgetScrollText::handlePen(uint32_t kind, int16_t x, int16_t y) {
-  bool inside = x >= rect_.x && x <= rect_.x + rect_.width && y >= rect_.y && y <= rect_.y + rect_.height;
-  if (!inside) {
+  if (!KRFContains(rect_, x, y)) {
     if (bar_.release()) invalidate();
     return 2;
   }

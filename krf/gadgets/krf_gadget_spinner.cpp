@@ -37,14 +37,7 @@ KRStatus CKRFGadgetSpinner::create(const KRFGadgetTemplate* tmpl) {
   if (tmpl) {
     copyTemplateCommon(*tmpl);
     const KRFGadgetTemplate::Button& b = tmpl->button;
-    for (int i = 0; i < 3; ++i) {
-      images_[kNormal * 3 + i] = b.normal[i];
-      images_[kPressed * 3 + i] = b.pressed[i];
-      images_[kFocused * 3 + i] = b.focused[i];
-    }
-    alphas_[kNormal] = b.normalAlpha;
-    alphas_[kPressed] = b.pressedAlpha;
-    alphas_[kFocused] = b.focusedAlpha;
+    KRFCopyPieceFrames(b, images_, alphas_);
     font_ = b.font;
     minWidth_ = b.minWidth;
     lastItem_ = b.lastItem;

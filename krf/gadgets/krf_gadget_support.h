@@ -52,3 +52,14 @@ int KRFPieceFrameWidth(const CKRFGraphics* graphics, const uint16_t pieces[3], b
 void KRFDrawPieceFrame(CKRFGraphics* graphics, CKRFFontManager* fonts, const KRRect& rect, int padding,
                        const uint16_t pieces[3], const int alphas[3], const char16_t* text, uint16_t font,
                        int textAlpha);
+
+// The inclusive hit test of the gadgets that take the pen: x..x + width and
+// y..y + height, both ends included.
+inline bool KRFContains(const KRRect& r, int x, int y) {
+  return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
+}
+
+// The nine frame images (normal, pressed, focused; each left, middle,
+// right) and the three alphas of a button record, as the button and the
+// spinner keep them.
+void KRFCopyPieceFrames(const KRFGadgetTemplate::Button& look, uint16_t images[9], uint8_t alphas[3]);

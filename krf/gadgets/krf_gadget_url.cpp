@@ -167,8 +167,7 @@ void CKRFGadgetURL::open() {
 }
 
 int CKRFGadgetURL::handlePen(uint32_t kind, int16_t x, int16_t y) {
-  bool inside = x >= rect_.x && x <= rect_.x + rect_.width && y >= rect_.y && y <= rect_.y + rect_.height;
-  if (!inside) {
+  if (!KRFContains(rect_, x, y)) {
     if (pressed_) {
       pressed_ = 0;
       invalidate();
