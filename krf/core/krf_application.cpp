@@ -9,9 +9,14 @@
 #include "krf/gadgets/krf_gadget_graphic.h"
 #include "krf/gadgets/krf_gadget_keyboard.h"
 #include "krf/gadgets/krf_gadget_label.h"
+#include "krf/gadgets/krf_gadget_list.h"
+#include "krf/gadgets/krf_gadget_scroll_text.h"
 #include "krf/gadgets/krf_gadget_sliderbar.h"
+#include "krf/gadgets/krf_gadget_spinner.h"
 #include "krf/gadgets/krf_gadget_table.h"
 #include "krf/gadgets/krf_gadget_text_entry.h"
+#include "krf/gadgets/krf_gadget_timer.h"
+#include "krf/gadgets/krf_gadget_url.h"
 #include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_device.h"
 #include "platform/graphics/kr_graphics.h"
@@ -43,20 +48,18 @@ const ScalePair kScales[] = {KRF_SCALE(128), KRF_SCALE(117), KRF_SCALE(99), KRF_
                              KRF_SCALE(32),  KRF_SCALE(26),  KRF_SCALE(20)};
 #undef KRF_SCALE
 
-// The built-in gadget classes. A class not built yet has a factory that
-// answers null, so records of its kind add nothing.
-CKRFObject* noGadgetYet() { return nullptr; }  // stand-in
+// The fourteen built-in gadget classes.
 template <class T>
 CKRFObject* makeGadget() {
   return new (std::nothrow) T();
 }
 const KRFClassRecord kGadgetClasses[] = {
-    {"gdtButton", &makeGadget<CKRFGadgetButton>}, {"gdtSpinner", &noGadgetYet},
+    {"gdtButton", &makeGadget<CKRFGadgetButton>}, {"gdtSpinner", &makeGadget<CKRFGadgetSpinner>},
     {"gdtChkBox", &makeGadget<CKRFGadgetCheckbox>}, {"gdtGrphc", &makeGadget<CKRFGadgetGraphic>},
     {"gdtKybd", &makeGadget<CKRFGadgetKeyboard>}, {"gdtLbl", &makeGadget<CKRFGadgetLabel>},
-    {"gdtLst", &noGadgetYet}, {"gdtSdrbr", &makeGadget<CKRFGadgetSliderbar>},
-    {"gdtTxtEnt", &makeGadget<CKRFGadgetTextEntry>}, {"gdtTmr", &noGadgetYet},
-    {"gdtURL", &noGadgetYet}, {"gdtSclTxt", &noGadgetYet},
+    {"gdtLst", &makeGadget<CKRFGadgetList>}, {"gdtSdrbr", &makeGadget<CKRFGadgetSliderbar>},
+    {"gdtTxtEnt", &makeGadget<CKRFGadgetTextEntry>}, {"gdtTmr", &makeGadget<CKRFGadgetTimer>},
+    {"gdtURL", &makeGadget<CKRFGadgetURL>}, {"gdtSclTxt", &makeGadget<CKRFGadgetScrollText>},
     {"gdtTable", &makeGadget<CKRFGadgetTable>}, {"gdtDvdr", &makeGadget<CKRFGadgetDivider>}};
 }  // namespace
 

@@ -29,14 +29,7 @@ KRStatus CKRFGadgetButton::create(const KRFGadgetTemplate* tmpl) {
   if (tmpl) {
     copyTemplateCommon(*tmpl);
     const KRFGadgetTemplate::Button& b = tmpl->button;
-    for (int i = 0; i < 3; ++i) {
-      images_[kNormal * 3 + i] = b.normal[i];
-      images_[kPressed * 3 + i] = b.pressed[i];
-      images_[kFocused * 3 + i] = b.focused[i];
-    }
-    alphas_[kNormal] = b.normalAlpha;
-    alphas_[kPressed] = b.pressedAlpha;
-    alphas_[kFocused] = b.focusedAlpha;
+    KRFCopyPieceFrames(b, images_, alphas_);
     font_ = b.font;
     minWidth_ = b.minWidth;
     caption = b.caption;
@@ -59,19 +52,9 @@ void CKRFGadgetButton::measure() {
     height = fonts_->getLineHeight(font_);
     if (text_) textWidth = fonts_->getTextWidth(text_, font_);
   }
-  if (images_[kLeft] != kKRFNoImage) {
-    int left = KRFImageWidth(graphics_, images_[kLeft]);
-    if (!hasText(text_) || images_[kMiddle] == kKRFNoImage) {
-      width = left;
-    } else {
-      int middle = KRFImageWidth(graphics_, images_[kMiddle]);
-      width = KRFTilesToCover(textWidth, middle) * middle + KRFImageWidth(graphics_, images_[kRight]) + left;
-    }
-    int capHeight = KRFImageHeight(graphics_, images_[kLeft]);
-    if (capHeight > height) height = capHeight;
-  } else {
-    width = textWidth;
-  }
+  width = KRFPieceFrameWidth(graphics_, images_, hasText(text_), textWidth);
+  int capHeight = KRFImageHeight(graphics_, images_[kLeft]);
+  if (capHeight > height) height = capHeight;
   if (minWidth_ != 0xFFFF && width < minWidth_) width = minWidth_;
   rect_.width = int16_t(width + 2 * padding_);
   rect_.height = int16_t(height + 2 * padding_);
@@ -90,18 +73,43 @@ void CKRFGadgetButton::draw(const KRRect& rect, int alpha) {
   if (!graphics_ || !graphics_->isRectRecordDirty(rect)) return;
   int frame = chosenFrame();
   int a = KRFAlphaAdd(enabled_ ? alphas_[frame] : kDisabledAlpha, alpha);
-  const uint16_t* piece = &images_[frame * 3];
-  int x = rect.x + padding_;
-  int y = rect.y + padding_;
-  if (piece[kLeft] != kKRFNoImage) graphics_->drawImage(piece[kLeft], x, y, 0, a);
+  const int alphas[3] = {a, a, a};
+  KRFDrawPieceFrame(graphics_, fonts_, rect, padding_, &images_[frame * 3], alphas, text_, font_, a);
+}
+
+void KRFCopyPieceFrames(const KRFGadgetTemplate::Button& look, uint16_t images[9], uint8_t alphas[3]) {
+  for (int i = 0; i < 3; ++i) {
+    images[CKRFGadgetButton::kNormal * 3 + i] = look.normal[i];
+    images[CKRFGadgetButton::kPressed * 3 + i] = look.pressed[i];
+    images[CKRFGadgetButton::kFocused * 3 + i] = look.focused[i];
+  }
+  alphas[CKRFGadgetButton::kNormal] = look.normalAlpha;
+  alphas[CKRFGadgetButton::kPressed] = look.pressedAlpha;
+  alphas[CKRFGadgetButton::kFocused] = look.focusedAlpha;
+}
+
+int KRFPieceFrameWidth(const CKRFGraphics* graphics, const uint16_t pieces[3], bool hasText, int textWidth) {
+  if (pieces[0] == kKRFNoImage) return textWidth;
+  int left = KRFImageWidth(graphics, pieces[0]);
+  if (!hasText || pieces[1] == kKRFNoImage) return left;
+  int middle = KRFImageWidth(graphics, pieces[1]);
+  return KRFTilesToCover(textWidth, middle) * middle + KRFImageWidth(graphics, pieces[2]) + left;
+}
+
+void KRFDrawPieceFrame(CKRFGraphics* graphics, CKRFFontManager* fonts, const KRRect& rect, int padding,
+                       const uint16_t pieces[3], const int alphas[3], const char16_t* text, uint16_t font,
+                       int textAlpha) {
+  int x = rect.x + padding;
+  int y = rect.y + padding;
+  if (pieces[0] != kKRFNoImage) graphics->drawImage(pieces[0], x, y, 0, alphas[0]);
   // A frame without a right cap is a picture alone: no middle, no caption.
-  if (!hasText(text_) || piece[kRight] == kKRFNoImage) return;
-  int rightX = rect.x + rect.width - padding_ - KRFImageWidth(graphics_, piece[kRight]);
-  KRFTileImage(graphics_, piece[kMiddle], x + KRFImageWidth(graphics_, piece[kLeft]), rightX, y, a);
-  graphics_->drawImage(piece[kRight], rightX, y, 0, a);
-  if (fonts_ && font_ != 0xFFFF) {
-    int lineHeight = fonts_->getLineHeight(font_);
-    fonts_->drawTextLine(text_, rect.x, rect.y + (rect.height - lineHeight) / 2, rect.width, 1, font_, a);
+  if (!hasText(text) || pieces[2] == kKRFNoImage) return;
+  int rightX = rect.x + rect.width - padding - KRFImageWidth(graphics, pieces[2]);
+  KRFTileImage(graphics, pieces[1], x + KRFImageWidth(graphics, pieces[0]), rightX, y, alphas[1]);
+  graphics->drawImage(pieces[2], rightX, y, 0, alphas[2]);
+  if (fonts && font != 0xFFFF) {
+    int lineHeight = fonts->getLineHeight(font);
+    fonts->drawTextLine(text, rect.x, rect.y + (rect.height - lineHeight) / 2, rect.width, 1, font, textAlpha);
   }
 }
 
@@ -109,9 +117,7 @@ void CKRFGadgetButton::drawFocus(const KRRect& rect, int alpha) {
   if (images_[kFocused * 3 + kLeft] == kKRFNoImage) CKRFGadget::drawFocus(rect, alpha);
 }
 
-bool CKRFGadgetButton::inside(int16_t x, int16_t y) const {
-  return x >= rect_.x && x <= rect_.x + rect_.width && y >= rect_.y && y <= rect_.y + rect_.height;
-}
+bool CKRFGadgetButton::inside(int16_t x, int16_t y) const { return KRFContains(rect_, x, y); }
 
 int CKRFGadgetButton::handlePen(uint32_t kind, int16_t x, int16_t y) {
   if (!inside(x, y) || !enabled_) {

@@ -82,27 +82,6 @@ Walk walkNeighbours(const CKRFGadgetHandler* root, CKRFGadget* from, CKRFGadget*
 
 }  // namespace
 
-// Counts input and event dispatches in progress on the root handler. A
-// gadget removed meanwhile is only unlinked; the outermost dispatch deletes
-// it once everything that may still stand on it has returned. Event posts
-// count but leave the deleting to the dispatch around them (or the next one).
-class CKRFGadgetHandler::DispatchScope {
- public:
-  explicit DispatchScope(CKRFGadgetHandler* handler, bool purge = true)
-      : root_(handler->getRootHandler()), purge_(purge) {
-    ++root_->dispatchDepth_;
-  }
-  ~DispatchScope() {
-    if (--root_->dispatchDepth_ == 0 && purge_) root_->purgeRemoved();
-  }
-  DispatchScope(const DispatchScope&) = delete;
-  DispatchScope& operator=(const DispatchScope&) = delete;
-
- private:
-  CKRFGadgetHandler* root_;
-  bool purge_;
-};
-
 CKRFGadgetHandler::CKRFGadgetHandler(CKRFObject* parent) : CKRFGadget(parent) {
   setType(kKRFTypeGadgetHandler, this);
   setName("gdtHndlr");

@@ -29,6 +29,29 @@ class CKRFGadgetHandler : public CKRFGadget {
     Node* nextRemoved = nullptr;
   };
 
+  // Counts input and event dispatches in progress on the root handler. A
+  // gadget removed meanwhile is only unlinked; the outermost dispatch deletes
+  // it once everything that may still stand on it has returned. Event posts
+  // count but leave the deleting to the dispatch around them (or the next
+  // one). Gadgets that hand input to gadgets of their own (the list's items)
+  // hold one on that handler around the call.
+  class DispatchScope {
+   public:
+    explicit DispatchScope(CKRFGadgetHandler* handler, bool purge = true)
+        : root_(handler->getRootHandler()), purge_(purge) {
+      ++root_->dispatchDepth_;
+    }
+    ~DispatchScope() {
+      if (--root_->dispatchDepth_ == 0 && purge_) root_->purgeRemoved();
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+   private:
+    CKRFGadgetHandler* root_;
+    bool purge_;
+  };
+
   // Runs create without a template; a handler without a parent handler finds
   // its owning form (the closest ancestor of type 8).
   explicit CKRFGadgetHandler(CKRFObject* parent);
@@ -123,7 +146,6 @@ class CKRFGadgetHandler : public CKRFGadget {
                           uint8_t focusAlpha, KRStatus* status = nullptr, int depth = 0);
 
  private:
-  class DispatchScope;
   struct RecordContext;
   struct ListArgs;
 

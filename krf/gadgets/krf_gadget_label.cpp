@@ -39,28 +39,8 @@ void CKRFGadgetLabel::layout() {
 }
 
 void CKRFGadgetLabel::measure() {
-  int parentWidth = 0;
-  int parentHeight = 0;
-  bool parentHeightKnown = false;
-  if (parentHandler_) {
-    parentWidth = parentHandler_->clientRect().width;
-    parentHeight = parentHandler_->clientRect().height;
-    parentHeightKnown = parentHeight != 0 && !parentHandler_->hasAutoHeight();
-  } else if (graphics_) {
-    parentWidth = graphics_->getScreenWidth();
-  }
-  int width = requestedWidth_;
-  int height = requestedHeight_;
-  if (requestedHeight_ == kAutomatic) {
-    int whole = parentHeightKnown ? parentHeight : (graphics_ ? graphics_->getScreenHeight() : 0);
-    height = whole - yAnchor_.position;
-  }
-  if (requestedWidth_ == kAutomatic) {
-    int anchorX = xAnchor_.position;
-    if (alignment_ == 1) width = 2 * (anchorX < parentWidth / 2 ? anchorX : parentWidth - anchorX);
-    else if (alignment_ == 2) width = anchorX;
-    else width = parentWidth - anchorX;
-  }
+  int width = requestedWidth_ == kAutomatic ? KRFAutomaticWidth(this) : requestedWidth_;
+  int height = requestedHeight_ == kAutomatic ? KRFAutomaticHeight(this) : requestedHeight_;
   lines_.release();
   wrapWidth_ = int16_t(width);
   if (text_ && text_[0] && fonts_) {
@@ -80,6 +60,22 @@ void CKRFGadgetLabel::measure() {
   rect_.height = int16_t(height);
   rect_.x = alignedX(rect_.width);
   rect_.y = yAnchor_.position;
+}
+
+int KRFAutomaticWidth(const CKRFGadget* gadget) {
+  const CKRFGadgetHandler* parent = gadget->parentHandler();
+  int parentWidth = parent ? parent->clientRect().width : (gadget->graphics() ? gadget->graphics()->getScreenWidth() : 0);
+  int anchorX = gadget->xAnchor().position;
+  if (gadget->alignment() == 1) return 2 * (anchorX < parentWidth / 2 ? anchorX : parentWidth - anchorX);
+  if (gadget->alignment() == 2) return anchorX;
+  return parentWidth - anchorX;
+}
+
+int KRFAutomaticHeight(const CKRFGadget* gadget) {
+  const CKRFGadgetHandler* parent = gadget->parentHandler();
+  bool known = parent && parent->clientRect().height != 0 && !parent->hasAutoHeight();
+  int whole = known ? parent->clientRect().height : (gadget->graphics() ? gadget->graphics()->getScreenHeight() : 0);
+  return whole - gadget->yAnchor().position;
 }
 
 void CKRFGadgetLabel::draw(const KRRect& rect, int alpha) {

@@ -78,20 +78,22 @@ void KRFDrawCaption(CKRFFontManager* fonts, const char16_t* text, KRFLineBuffer&
   }
 }
 
-KRStatus KRFSerialiseCaption(KRStream* stream, CKRFGadget* gadget, uint16_t minVersion) {
+KRStatus KRFSerialiseTextLength(KRStream* stream, const char16_t* text, uint16_t* length, uint16_t minVersion) {
+  if (KRStreamDirection(stream) != 1)
+    *length = text ? uint16_t(std::min<uint32_t>(uint32_t(KRStrLen(text)) + 1, 0xFFFF)) : 0;
+  return KRStreamSerialiseWord(stream, *length, minVersion);
+}
+
+KRStatus KRFSerialiseTextChars(KRStream* stream, const char16_t* text, uint16_t length, KRFTextSetter set,
+                               void* owner, uint16_t minVersion) {
+  if (length == 0) return 0;
   if (KRStreamDirection(stream) != 1) {
-    const char16_t* text = gadget->getText();
-    uint16_t length = text ? uint16_t(std::min<uint32_t>(uint32_t(KRStrLen(text)) + 1, 0xFFFF)) : 0;
-    KRStatus st = KRStreamSerialiseWord(stream, length, minVersion);
-    if (st < 0 || length == 0) return st;
     // Writing and measuring never change the characters.
     return KRStreamSerialiseChars(stream, const_cast<char16_t*>(text), length, minVersion);
   }
-  uint16_t length = 0;
-  KRStatus st = KRStreamSerialiseWord(stream, length, minVersion);
-  if (st < 0 || length == 0) return st;
-  char16_t* text = new (std::nothrow) char16_t[length];
-  if (!text) {
+  char16_t* read = new (std::nothrow) char16_t[length];
+  KRStatus st = 0;
+  if (!read) {
     // Pass the characters over so that the fields after them still read.
     char16_t chunk[64];
     for (uint32_t left = length; left > 0;) {
@@ -101,11 +103,24 @@ KRStatus KRFSerialiseCaption(KRStream* stream, CKRFGadget* gadget, uint16_t minV
     }
     return 0;
   }
-  st = KRStreamSerialiseChars(stream, text, length, minVersion);
+  st = KRStreamSerialiseChars(stream, read, length, minVersion);
   if (st >= 0) {
-    text[length - 1] = 0;  // whatever the stream held
-    gadget->setText(text);
+    read[length - 1] = 0;  // whatever the stream held
+    set(owner, read);
   }
-  delete[] text;
+  delete[] read;
   return st;
+}
+
+KRStatus KRFSerialiseTextField(KRStream* stream, const char16_t* text, KRFTextSetter set, void* owner,
+                               uint16_t minVersion) {
+  uint16_t length = 0;
+  KRStatus st = KRFSerialiseTextLength(stream, text, &length, minVersion);
+  if (st < 0) return st;
+  return KRFSerialiseTextChars(stream, text, length, set, owner, minVersion);
+}
+
+KRStatus KRFSerialiseCaption(KRStream* stream, CKRFGadget* gadget, uint16_t minVersion) {
+  auto set = [](void* owner, const char16_t* text) { static_cast<CKRFGadget*>(owner)->setText(text); };
+  return KRFSerialiseTextField(stream, gadget->getText(), set, gadget, minVersion);
 }

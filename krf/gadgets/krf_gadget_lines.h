@@ -75,3 +75,15 @@ void KRFDrawCaption(CKRFFontManager* fonts, const char16_t* text, KRFLineBuffer&
 // otherwise the text read replaces it through the gadget's setText. When no
 // buffer can be had the characters are passed over and the text kept.
 KRStatus KRFSerialiseCaption(KRStream* stream, CKRFGadget* gadget, uint16_t minVersion);
+
+// Any text field of a saved state in the caption's form: writing stores
+// `text`; reading hands the text read to `set(owner, text)` (nothing for a
+// stored length of 0, or when no buffer can be had).
+using KRFTextSetter = void (*)(void* owner, const char16_t* text);
+KRStatus KRFSerialiseTextField(KRStream* stream, const char16_t* text, KRFTextSetter set, void* owner,
+                               uint16_t minVersion);
+// Its two halves, for states that keep other fields between them: the
+// length (written from `text`, read into *length), then the characters.
+KRStatus KRFSerialiseTextLength(KRStream* stream, const char16_t* text, uint16_t* length, uint16_t minVersion);
+KRStatus KRFSerialiseTextChars(KRStream* stream, const char16_t* text, uint16_t length, KRFTextSetter set,
+                               void* owner, uint16_t minVersion);

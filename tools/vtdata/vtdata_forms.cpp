@@ -139,11 +139,20 @@ const Field kUrl[] = {
     {"colours", rec::url::kColours, T::Colour, 3}, {"caption", rec::url::kCaption, T::String},
     {"url", rec::url::kUrl, T::String},       {"alt_caption", rec::url::kAltCaption, T::String},
 };
+// The list's pairs: frame, background, selection; after the arrows, the
+// scroll bar's track and thumb.
 const Field kList[] = {
-    {"width", rec::list::kWidth, T::Mapped},   {"height", rec::list::kHeight, T::Mapped},
-    {"pairs", rec::list::kPairs, T::Pair, 3},  {"byte38", rec::list::kByte38, T::U8},
-    {"layout39", rec::list::kLayout39, T::Kept}, {"images", rec::list::kImages, T::Image, 4},
-    {"byte49", rec::list::kByte49, T::U8},     {"pairs2", rec::list::kPairs2, T::Pair, 2},
+    {"width", rec::list::kWidth, T::Mapped},
+    {"height", rec::list::kHeight, T::Mapped},
+    {"frame", rec::list::kPairs, T::Pair},
+    {"background", rec::list::kPairs + 4, T::Pair},
+    {"selection", rec::list::kPairs + 8, T::Pair},
+    {"scroll_bar", rec::list::kByte38, T::Flag, 1, 0x02},
+    {"item_height", rec::list::kLayout39, T::Kept},
+    {"arrows", rec::list::kImages, T::Image, 4},
+    {"arrow_alpha", rec::list::kByte49, T::Alpha, 1, 255},
+    {"track", rec::list::kPairs2, T::Pair},
+    {"thumb", rec::list::kPairs2 + 4, T::Pair},
 };
 const Field kTimer[] = {
     {"width", rec::timer::kWidth, T::Kept},   {"height", rec::timer::kHeight, T::Kept},
@@ -151,12 +160,19 @@ const Field kTimer[] = {
     {"count_up", rec::timer::kFlags, T::Flag, 1, 0x01}, {"token", rec::timer::kToken, T::String},
     {"format", rec::timer::kFormat, T::String},
 };
+// The scrolling text's pairs: frame, background; after the arrows, the
+// scroll bar's track and thumb.
 const Field kScrollText[] = {
-    {"text", rec::scroll_text::kText, T::String},    {"width", rec::scroll_text::kWidth, T::Kept},
-    {"height", rec::scroll_text::kHeight, T::Kept},  {"font", rec::scroll_text::kFont, T::Font},
-    {"pairs", rec::scroll_text::kPairs, T::Pair, 2}, {"images", rec::scroll_text::kImages, T::Image, 4},
-    {"alpha", rec::scroll_text::kAlpha, T::Alpha, 1, 255}, {"pair3", rec::scroll_text::kPair3, T::Pair},
-    {"pair4", rec::scroll_text::kPair4, T::Pair},
+    {"text", rec::scroll_text::kText, T::String},
+    {"width", rec::scroll_text::kWidth, T::Kept},
+    {"height", rec::scroll_text::kHeight, T::Kept},
+    {"font", rec::scroll_text::kFont, T::Font},
+    {"frame", rec::scroll_text::kPairs, T::Pair},
+    {"background", rec::scroll_text::kPairs + 4, T::Pair},
+    {"arrows", rec::scroll_text::kImages, T::Image, 4},
+    {"arrow_alpha", rec::scroll_text::kAlpha, T::Alpha, 1, 255},
+    {"track", rec::scroll_text::kPair3, T::Pair},
+    {"thumb", rec::scroll_text::kPair4, T::Pair},
 };
 const Field kTable[] = {
     {"width", rec::table::kWidth, T::Mapped},   {"height", rec::table::kHeight, T::Kept},

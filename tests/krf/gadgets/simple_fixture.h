@@ -3,11 +3,13 @@
 // a root gadget handler under the recording form that spans the screen.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "krf/core/krf_metrics.h"
 #include "krf/gadgets/krf_gadget_handler.h"
+#include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "support/krf_form_fixture.h"
 
@@ -68,6 +70,20 @@ inline KRFGadgetTemplate placed(uint16_t id, int16_t x, int16_t y, uint32_t alig
   t.alignment = alignment;
   t.padding = padding;
   return t;
+}
+
+// A gadget record of the kind at its fixed size: the header at layout
+// indexes x and y (pixels 2x, 2y), alignment 0, no neighbours; the kind's
+// fields zero for the caller to set.
+inline Bytes gadgetRecord(uint16_t id, uint8_t kind, uint16_t x, uint16_t y) {
+  namespace rec = krf_record;
+  Bytes b(rec::kFixedSize[kind], 0);
+  krftest::put16(b, rec::kId, id);
+  krftest::put8(b, rec::kKind, kind);
+  krftest::put16(b, rec::kXValue, x);
+  krftest::put16(b, rec::kYValue, y);
+  for (uint32_t i = 0; i < 4; ++i) krftest::put16(b, rec::kNeighbours + 2 * i, 0xFFFF);
+  return b;
 }
 
 class SimpleGadgetTest : public krftest::KRFFormFixture {
@@ -167,6 +183,26 @@ class SimpleGadgetTest : public krftest::KRFFormFixture {
     headless->advanceMs(uint64_t(ticks) * 10);
     app->metrics()->step();
     root->update();
+  }
+  // Reads `count` records from a buffer of exactly their size (so that
+  // ASan sees a read past them) into the root: the reader's status.
+  KRStatus readRecords(const Bytes& data, uint16_t count, uint32_t* used = nullptr) {
+    std::vector<uint8_t> exact(data.begin(), data.end());
+    uint8_t* p = exact.empty() ? nullptr : new uint8_t[exact.size()];
+    if (p) std::copy(exact.begin(), exact.end(), p);
+    KRStatus st = 99;
+    uint32_t n = root->readGadgetList(count, p, uint32_t(exact.size()), 0, 0, 255, &st);
+    delete[] p;
+    if (used) *used = n;
+    return st;
+  }
+  // Every shortening of a one-record list fails with -4 and makes nothing.
+  void expectEveryTruncationRefused(const Bytes& record, uint16_t id) {
+    for (size_t n = 0; n < record.size(); ++n) {
+      root->removeAllGadgets();
+      EXPECT_EQ(readRecords(Bytes(record.begin(), record.begin() + long(n)), 1), kKRErrSizeMismatch) << n;
+      EXPECT_EQ(root->findNode(id, true), nullptr) << n;
+    }
   }
   std::vector<uint32_t> eventTypes() const {
     std::vector<uint32_t> v;
