@@ -187,8 +187,10 @@ struct Builder {
       std::string e;
       if (auto score = t["score"].value<std::string>()) {
         if (synthesiseScoreFile(path(*score), t["name"].value_or(std::string()), &audio, &e) != kKROk) return fail(e);
-      } else if (!text(t, "wav", wav, "sound")) {
+      } else if (!t.get("wav")) {
         return fail("sound.wav or sound.score must name the sound's source");
+      } else if (!text(t, "wav", wav, "sound")) {
+        return false;
       } else if (readWavFile(path(wav), &audio, &e) != kKROk) {
         return fail(wav + ": " + e);
       }
