@@ -10,4 +10,5 @@ int commandList(int argc, char** argv);    // list FILE.pdb
 int commandBuild(int argc, char** argv);   // build a data-set file from its sources
 int commandExport(int argc, char** argv);  // export FILE.pdb qPLN|qBST ID OUT
 int commandRender(int argc, char** argv);  // render FILE.pdb ID OUT.wav
+int commandSynth(int argc, char** argv);   // synth SCORE.toml OUT.wav [NAME]
 }  // namespace vtdata

@@ -37,9 +37,12 @@
 //   [[font]]                     a bitmap-font glyph set ("qBST")
 //   id = 300, size = 16, repertoire = " !0123...", base_id = 0,
 //   format = 19, font = "some.ttf" (DejaVu Sans when absent)
-//   [[sound]]                    a sound from a WAV file
+//   [[sound]]                    a sound from a WAV file or a score
 //   id = 4000, wav = "sfx/click.wav", kind = "WAVE"|"qPCM"|"OGGV",
 //   bits = 8|16 (WAVE), quality = 0.4 (OGGV)
+//   score = "chime.toml", name = "chime"   instead of wav: rendered by the
+//                                synthesiser (vtdata_synth.h); name picks
+//                                one score of a file that holds several
 //   [[form]]                     a "qFRM" form with its gadgets: see
 //                                vtdata_forms.cpp
 //   [[menu]]                     a "qMNU" menu: see vtdata_menu_writer.cpp
@@ -65,6 +68,7 @@
 #include "tools/vtdata/vtdata_resources.h"
 #include "tools/vtdata/vtdata_sound.h"
 #include "tools/vtdata/vtdata_svg.h"
+#include "tools/vtdata/vtdata_synth.h"
 
 namespace vtdata {
 
@@ -220,11 +224,19 @@ struct Builder {
     return eachTable(root, "sound", [&](const toml::table& t) {
       ResourceItem item;
       std::string wav, kind = "WAVE";
-      if (!id(t.get("id"), item.id, "sound.id") || !text(t, "wav", wav, "sound")) return false;
+      if (!id(t.get("id"), item.id, "sound.id")) return false;
       if (auto k = t["kind"].value<std::string>()) kind = *k;
       PcmAudio audio;
       std::string e;
-      if (readWavFile(path(wav), &audio, &e) != kKROk) return fail(wav + ": " + e);
+      if (auto score = t["score"].value<std::string>()) {
+        if (synthesiseScoreFile(path(*score), t["name"].value_or(std::string()), &audio, &e) != kKROk) return fail(e);
+      } else if (!t.get("wav")) {
+        return fail("sound.wav or sound.score must name the sound's source");
+      } else if (!text(t, "wav", wav, "sound")) {
+        return false;
+      } else if (readWavFile(path(wav), &audio, &e) != kKROk) {
+        return fail(wav + ": " + e);
+      }
       KRStatus st;
       if (kind == "WAVE") {
         int64_t bits = 16;
@@ -240,7 +252,7 @@ struct Builder {
       } else {
         return fail("sound.kind must be WAVE, qPCM or OGGV");
       }
-      if (st != kKROk) return fail(wav + ": " + e);
+      if (st != kKROk) return fail("sound " + std::to_string(item.id) + ": " + e);
       fourCC(kind, item.type);
       items.push_back(std::move(item));
       return true;

@@ -28,9 +28,9 @@ const Command kCommands[] = {
      "Writes a data file from its readable source: string sets, texts, id\n"
      "remapping, graphics-mode lists, images ([[image]], from PNG), sprite sets\n"
      "([[sprites]]), bitmap-font glyph sets ([[font]], DejaVu Sans found through\n"
-     "fontconfig unless a font file is named), sounds ([[sound]], from WAV) and\n"
-     "forms ([[form]]). Forms name layout entries of --layout and the ids,\n"
-     "strings and pictures of every --data-set source.\n",
+     "fontconfig unless a font file is named), sounds ([[sound]], from WAV or\n"
+     "a synthesiser score) and forms ([[form]]). Forms name layout entries of\n"
+     "--layout and the ids, strings and pictures of every --data-set source.\n",
      kBuildOptions},
     {"export", &commandExport, "export FILE.pdb qPLN|qBST ID OUT",
      "Writes image ID (qPLN) as the PNG file OUT, or each sprite of set ID (qBST)\n"
@@ -38,6 +38,9 @@ const Command kCommands[] = {
     {"render", &commandRender, "render FILE.pdb ID OUT.wav",
      "Plays sound resource ID through the program's own loaders and mixer into\n"
      "a 22050 Hz stereo WAV file.\n"},
+    {"synth", &commandSynth, "synth SCORE.toml OUT.wav [NAME]",
+     "Renders score NAME of a score file (its only score when no name is given)\n"
+     "through the synthesiser into a mono 16-bit WAV file.\n"},
 };
 
 void usage(FILE* to) {
