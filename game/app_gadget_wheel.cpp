@@ -160,6 +160,9 @@ void CAppGadgetWheel::draw(const KRRect& rect, int alpha) {
     drawAt(g, 567, 744, 743), drawAt(g, 569, 742, 741), drawAt(g, 574, 740, 739);
   }
   if (blink_ < 40 && mode_ < 4) drawAt(g, 571 + 2 * currentPlayer_, 740, 739);
+  // A wheel shown before the background mapping got through is completed
+  // first, so that it never shows in part.
+  model_->prepareMapping(1);
   model_->render(0, rect, spin_.currentAngle);
   auto pointer = [&](int i, int xIndex, int yIndex) { drawAt(g, kPointerImage[i] + pointers_[i], xIndex, yIndex); };
   if (mode_ == 1 || mode_ == 4) {

@@ -218,4 +218,25 @@ TEST_F(WheelGadgetTest, SmallWheelDrawsItsColours) {
   EXPECT_EQ(s->overlayFrame(), 0);
 }
 
+TEST_F(WheelGadgetTest, BonusWheelDrawsOverItsColours) {
+  startModels();
+  auto* g = make<CAppGadgetWheel>();
+  g->setRound(kAppWheelLayoutBonus);
+  app->graphics()->invalidateAll();
+  g->draw(g->absoluteRect(), 255);  // inactive: nothing
+  app->graphics()->flip();
+  EXPECT_EQ(pixel(130, 200), 0);
+  g->setActive(1);
+  g->setMode(3);
+  g->setCurrentPlayer(1);
+  app->graphics()->invalidateAll();
+  g->draw(g->absoluteRect(), 255);
+  app->graphics()->flip();
+  // Inside the disc: the bonus colours (their pictures are not loaded here).
+  EXPECT_NE(pixel(130, 200), 0);
+  EXPECT_NE(pixel(20, 260), 0);
+  // Above the rim the wheel draws nothing.
+  EXPECT_EQ(pixel(5, 166), 0);
+}
+
 }  // namespace
