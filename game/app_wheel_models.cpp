@@ -9,14 +9,20 @@
 
 namespace {
 AppWheelModels* gCurrent = nullptr;
+
+// Both wheels' window: the screen's width from layout[776] down.
+AppWheelGeometry windowOf(const KRFLayoutTable& layout) {
+  AppWheelGeometry g;
+  g.windowY = layout.values[776];
+  g.windowWidth = layout.values[864];
+  g.windowHeight = layout.values[775];
+  return g;
+}
 }  // namespace
 
 AppWheelGeometry AppBigWheelGeometry(const KRFLayoutTable& layout) {
   const int16_t* v = layout.values;
-  AppWheelGeometry g;
-  g.windowY = v[776];
-  g.windowWidth = v[864];
-  g.windowHeight = v[775];
+  AppWheelGeometry g = windowOf(layout);
   g.radius = v[751];
   g.stripWidth = v[750];
   g.centreY = int16_t(v[749] + v[776] + v[751]);
@@ -25,10 +31,7 @@ AppWheelGeometry AppBigWheelGeometry(const KRFLayoutTable& layout) {
 
 AppWheelGeometry AppSmallWheelGeometry(const KRFLayoutTable& layout) {
   const int16_t* v = layout.values;
-  AppWheelGeometry g;
-  g.windowY = v[776];
-  g.windowWidth = v[864];
-  g.windowHeight = v[775];
+  AppWheelGeometry g = windowOf(layout);
   g.radius = int16_t(v[715] / 2);
   g.verticalRadius = int16_t(v[715] / 10);
   g.rimRows = v[716];

@@ -19,11 +19,16 @@ constexpr int kTarget = 10;        // the plane the tests render into
 constexpr uint16_t kBack = 0x1234;  // its background
 
 // The 240 by 320 mode's wheels.
-AppWheelGeometry bigGeometry() {
+AppWheelGeometry window240() {
   AppWheelGeometry g;
   g.windowY = 165;
   g.windowWidth = 240;
   g.windowHeight = 104;
+  return g;
+}
+
+AppWheelGeometry bigGeometry() {
+  AppWheelGeometry g = window240();
   g.radius = 138;
   g.stripWidth = 864;
   g.centreY = 319;
@@ -31,10 +36,7 @@ AppWheelGeometry bigGeometry() {
 }
 
 AppWheelGeometry smallGeometry(int16_t rimRows) {
-  AppWheelGeometry g;
-  g.windowY = 165;
-  g.windowWidth = 240;
-  g.windowHeight = 104;
+  AppWheelGeometry g = window240();
   g.radius = 112;
   g.verticalRadius = 22;
   g.rimRows = rimRows;
