@@ -184,6 +184,8 @@ TEST_F(WheelGadgetTest, SavedWheelComesBack) {
   // The bonus strip is rebuilt.
   EXPECT_EQ(models.big->layout(), kAppWheelLayoutBonus);
   EXPECT_EQ(models.big->wedgeValueAt(0, 0), 25000u);
+  EXPECT_EQ(KRGetPlanePixel(kAppBigWheelPlane, 5, 5), CKRFGraphics::makeColour(66, 207, 224));
+  EXPECT_EQ(KRGetPlanePixel(kAppBigWheelPlane, 36 + 5, 5), CKRFGraphics::makeColour(168, 189, 255));
 
   // Every shorter stream fails, reported and returned.
   for (uint16_t n = 0; n < w.position; ++n) {

@@ -278,7 +278,7 @@ TEST_F(WheelRenderTest, ClippedRenderMatchesShiftedRender) {
 }
 
 TEST_F(WheelRenderTest, WedgeUnderThePointer) {
-  app->table.values[722] = 9;
+  app->table.values[722] = 8;  // the 240-pixel modes' threshold
   CAppBigWheel big(app.get(), app->graphics(), bigGeometry());
   big.buildStrip(0, 1);
   // Angle a puts the pointer at a x 864 / 256 (a wedge is 36 pixels).
@@ -289,8 +289,9 @@ TEST_F(WheelRenderTest, WedgeUnderThePointer) {
   const Case cases[] = {
       {0, 0, kAppWedgeLoseTurn},   // wedge 0
       {10, 0, kAppWedgeLoseTurn},  // 33: still wedge 0
-      {10, 1, 800},                // 33 > 36 - 9: bent toward wedge 1
-      {8, 1, kAppWedgeLoseTurn},   // 27: not past 27
+      {10, 1, 800},                // 33 > 36 - 8: bent toward wedge 1
+      {9, 1, 800},                 // 30 > 28
+      {8, 1, kAppWedgeLoseTurn},   // 27: not past 28
       {11, 0, 800},                // 37: wedge 1
       {255, 0, 300},               // 860: wedge 23
       {255, 1, kAppWedgeLoseTurn},  // wraps to wedge 0
