@@ -83,6 +83,9 @@ class Backend {
 
   // A modal message box (flags and answer as in win_messages.h: mb::).
   virtual int messageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) = 0;
+  // The input method's text being composed (what a composition message
+  // announces); empty when nothing is being composed.
+  virtual std::u16string compositionText() const { return {}; }
 
   // Audio output; a back end that cannot open a device answers with the
   // null output, never with nothing.

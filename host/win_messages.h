@@ -27,6 +27,10 @@ constexpr uint32_t MOUSEMOVE = 0x0200;
 constexpr uint32_t LBUTTONDOWN = 0x0201;
 constexpr uint32_t LBUTTONUP = 0x0202;
 constexpr uint32_t IME_REQUEST = 0x0288;
+constexpr uint32_t IME_ENDCOMPOSITION = 0x010E;
+constexpr uint32_t IME_COMPOSITION = 0x010F;
+// Second parameter of a composition message: the composition text changed.
+constexpr uint32_t GCS_COMPSTR = 0x0008;
 constexpr uint32_t HOTKEY = 0x0312;
 constexpr uint32_t POWER = 0x8001;  // private: first parameter 1 power on, 0 off
 
@@ -69,6 +73,11 @@ constexpr uint16_t F5 = 0x74;
 constexpr uint16_t F6 = 0x75;
 constexpr uint16_t F7 = 0x76;
 constexpr uint16_t F8 = 0x77;
+// The framework's own key codes beyond the virtual keys: reverse Tab (the
+// desktop's Shift+Tab) and the menus' open and close key (the desktop's Menu
+// key and F10).
+constexpr uint16_t REVERSE_TAB = 0xA003;
+constexpr uint16_t MENU_KEY = 261;
 }  // namespace vk
 
 // Message-box flags and answers, as the handheld's window system numbers them.

@@ -26,6 +26,8 @@ bool driverWaitsForEvents(const char* driver) {
 uint16_t virtualKey(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return uint16_t('A' + (k - SDLK_a));
   if (k >= SDLK_0 && k <= SDLK_9) return uint16_t('0' + (k - SDLK_0));
+  // F10 and the Menu key open and close the program's menus.
+  if (k == SDLK_F10 || k == SDLK_APPLICATION || k == SDLK_MENU) return vk::MENU_KEY;
   if (k >= SDLK_F1 && k <= SDLK_F12) return uint16_t(vk::F1 + (k - SDLK_F1));
   switch (k) {
     case SDLK_BACKSPACE: return vk::BACK;
@@ -266,6 +268,9 @@ void SdlBackend::translate(const SDL_Event& e) {
     case SDL_KEYUP: {
       uint16_t key = virtualKey(e.key.keysym.sym);
       if (!key) break;
+      // Shift+Tab moves the focus backwards: the framework's reverse Tab,
+      // which types no character.
+      if (key == vk::TAB && (e.key.keysym.mod & KMOD_SHIFT)) key = vk::REVERSE_TAB;
       bool down = e.type == SDL_KEYDOWN;
       uint32_t repeat = 1, scan = uint32_t(e.key.keysym.scancode) & 0xFF;
       uint32_t lParam = repeat | (scan << 16) | (e.key.repeat ? (1u << 30) : 0) | (down ? 0 : (3u << 30));
@@ -275,8 +280,32 @@ void SdlBackend::translate(const SDL_Event& e) {
       }
       break;
     }
+    case SDL_TEXTEDITING: {
+      // The input method's text being composed: shown by the focused gadget
+      // until it is committed or given up.
+      std::u16string text = fromUtf8(e.edit.text);
+      if (!text.empty()) {
+        composition_ = text;
+        composing_ = true;
+        post(wm::IME_COMPOSITION, 0, wm::GCS_COMPSTR);
+      } else if (composing_) {
+        composing_ = false;
+        composition_.clear();
+        post(wm::IME_ENDCOMPOSITION, 0, 0);
+      }
+      break;
+    }
     case SDL_TEXTINPUT: {
       std::u16string text = fromUtf8(e.text.text);
+      if (composing_) {
+        // A committed composition: the end of the composition hands a text
+        // of several characters over as a whole; one character is typed.
+        composing_ = false;
+        composition_ = text;
+        post(wm::IME_COMPOSITION, 0, wm::GCS_COMPSTR);
+        post(wm::IME_ENDCOMPOSITION, 0, 0);
+        if (text.size() != 1) break;
+      }
       for (char16_t c : text) post(wm::CHAR, c, 1);
       break;
     }

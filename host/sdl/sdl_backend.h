@@ -41,6 +41,7 @@ class SdlBackend : public Backend {
 
   void present(const uint16_t* pixels, int width, int height, int pitchPixels, const KRRect& rect) override;
   int messageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) override;
+  std::u16string compositionText() const override { return composition_; }
   std::unique_ptr<AudioOutput> openAudio(const AudioFormat& format, AudioCallback callback, void* user) override;
   std::unique_ptr<Font> openFont(const FontRequest& request) override;
 
@@ -74,6 +75,8 @@ class SdlBackend : public Backend {
   bool shown_ = false;
   bool focused_ = true;
   bool minimised_ = false;
+  std::u16string composition_;  // the input method's text being composed
+  bool composing_ = false;
   uint32_t mouseButtons_ = 0;
   std::map<uint32_t, Timer> timers_;
   uint32_t wakeEvent_ = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "host/kr_types.h"
+#include "host/win_messages.h"
 #include "krf/core/krf_object.h"
 
 class CKRFFormCore;
@@ -52,9 +53,9 @@ struct KRFFormEvent {
 };
 
 // The framework's reverse-Tab key code.
-inline constexpr uint16_t kKRFKeyReverseTab = 0xA003;
+inline constexpr uint16_t kKRFKeyReverseTab = vk::REVERSE_TAB;
 // The menus' open and close key.
-inline constexpr uint16_t kKRFKeyMenu = 261;
+inline constexpr uint16_t kKRFKeyMenu = vk::MENU_KEY;
 
 struct KRFKeyEvent {
   uint16_t key = 0;

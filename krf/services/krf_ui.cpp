@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "host/host.h"
 #include "krf/core/krf_application.h"
 #include "krf/forms/krf_form_handler.h"
 #include "platform/shell/kr_app_hooks.h"
@@ -21,7 +22,10 @@ CKRFUI::~CKRFUI() { shutdown(); }
 
 CKRFFormHandler* CKRFUI::createFormHandler() { return new (std::nothrow) CKRFFormHandler(this); }
 
-bool CKRFUI::getCompositionString(std::u16string&) { return false; }
+bool CKRFUI::getCompositionString(std::u16string& text) {
+  text = host::backend().compositionText();
+  return !text.empty();
+}
 
 KRStatus CKRFUI::init() {
   if (forms_) return kKROk;
@@ -128,6 +132,16 @@ int CKRFUI::keyDown(uint16_t key) {
     case 39:
     case 40:
       return toTopForm(key, 1);
+    // The desktop's focus keys and menu key, decided here once: Tab and
+    // reverse Tab (Shift+Tab) move the focus as navigation keys, and the
+    // character a Tab also types is swallowed; the menu key (the Menu key
+    // and F10) goes to the form, which hands it to its menus as pressed.
+    case krui::kKeyTab:
+      tabPressed_ = 1;
+      return toTopForm(krui::kKeyTab, 1);
+    case krui::kKeyReverseTab:
+    case krui::kKeyMenu:
+      return toTopForm(key, 1);
     case krui::kKeyF6:
     case krui::kKeyF7:
       return 1;
@@ -166,6 +180,10 @@ void CKRFUI::stepVolume(bool up) {
 int CKRFUI::character(uint16_t ch) {
   if (enterPressed_ && (ch == krui::kKeyEnter || isSmartPhone())) {
     enterPressed_ = 0;
+    return 2;
+  }
+  if (tabPressed_ && ch == krui::kKeyTab) {
+    tabPressed_ = 0;
     return 2;
   }
   if (softKeyPressed_ && (ch == krui::kKeyF1 || ch == krui::kKeyF2)) {

@@ -7,19 +7,23 @@
 #include <string>
 
 #include "host/kr_types.h"
+#include "host/win_messages.h"
 #include "krf/core/krf_object.h"
 
 class CKRFFormHandler;
 struct KRFWindowMessage;
 
 namespace krui {
-constexpr uint32_t kMsgKeyDown = 256;
-constexpr uint32_t kMsgKeyUp = 257;
-constexpr uint32_t kMsgChar = 258;
-constexpr uint32_t kMsgEndComposition = 270;
-constexpr uint32_t kMsgComposition = 271;
-constexpr uint32_t kCompositionString = 8;  // flag of a composition message's second parameter
+constexpr uint32_t kMsgKeyDown = wm::KEYDOWN;
+constexpr uint32_t kMsgKeyUp = wm::KEYUP;
+constexpr uint32_t kMsgChar = wm::CHAR;
+constexpr uint32_t kMsgEndComposition = wm::IME_ENDCOMPOSITION;
+constexpr uint32_t kMsgComposition = wm::IME_COMPOSITION;
+constexpr uint32_t kCompositionString = wm::GCS_COMPSTR;  // flag of a composition message's second parameter
 
+constexpr uint16_t kKeyTab = vk::TAB;
+constexpr uint16_t kKeyReverseTab = vk::REVERSE_TAB;
+constexpr uint16_t kKeyMenu = vk::MENU_KEY;
 constexpr uint16_t kKeyEnter = 13;
 constexpr uint16_t kKeyEscape = 27;
 constexpr uint16_t kKeyF1 = 112;
@@ -61,8 +65,9 @@ class CKRFUI : public CKRFObject {
  protected:
   // A new form handler (null without memory).
   virtual CKRFFormHandler* createFormHandler();
-  // The input method's current composition string; false when there is none.
-  // This desktop has no input method.
+  // The input method's current composition string (the host's, which the
+  // sdl back end fills from the desktop's text editing); false when there
+  // is none.
   virtual bool getCompositionString(std::u16string& text);
 
  private:
@@ -76,6 +81,7 @@ class CKRFUI : public CKRFObject {
 
   uint8_t enterPressed_ = 0;
   uint8_t softKeyPressed_ = 0;
+  uint8_t tabPressed_ = 0;
   uint16_t deviceType_ = 0;
   char16_t text_[krui::kTextCapacity] = {};
   uint8_t composing_ = 0;

@@ -181,4 +181,69 @@ TEST(SdlBackendView, MouseEventsArriveInDevicePixels) {
   backend->destroyWindow(host::kMainWindow);
 }
 
+// Desktop keys become the framework's: Shift+Tab the reverse Tab, F10 and
+// the Menu key the menus' key; text being composed is announced and handed
+// over when committed, a single committed character is typed.
+TEST(SdlBackendKeys, DesktopKeysAndComposedText) {
+  ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+  auto backend = host::makeSdlBackend();
+  ASSERT_NE(backend->createWindow(u"Vantelo Deluxe", u"Vantelo",
+                                  [](KRWindow, uint32_t, uint32_t, uint32_t) -> intptr_t { return 0; }),
+            0u);
+  auto key = [](SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  };
+  auto editing = [](const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    SDL_strlcpy(e.edit.text, text, sizeof e.edit.text);
+    SDL_PushEvent(&e);
+  };
+  auto input = [](const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    SDL_PushEvent(&e);
+  };
+  key(SDLK_TAB, KMOD_LSHIFT);
+  key(SDLK_F10, KMOD_NONE);
+  key(SDLK_APPLICATION, KMOD_NONE);
+  editing("ka");
+  input("\xE3\x81\x8B\xE3\x81\x82");  // two characters committed as a whole
+  editing("e");
+  input("\xC3\xA9");                      // one character: typed
+  backend->setTimer(host::kMainWindow, 7, 10);  // so that the loop below always ends
+
+  std::vector<host::Message> got;
+  host::Message m;
+  for (int i = 0; i < 60 && got.size() < 10 && backend->getMessage(m); ++i) {
+    if (m.message == wm::TIMER) continue;
+    got.push_back(m);
+    if (m.message == wm::IME_COMPOSITION && got.size() == 4) {
+      EXPECT_EQ(backend->compositionText(), u"ka");
+    }
+  }
+  ASSERT_EQ(got.size(), 10u);
+  EXPECT_EQ(got[0].message, wm::KEYDOWN);
+  EXPECT_EQ(got[0].wParam, vk::REVERSE_TAB);  // and no Tab character
+  EXPECT_EQ(got[1].wParam, vk::MENU_KEY);
+  EXPECT_EQ(got[2].wParam, vk::MENU_KEY);
+  EXPECT_EQ(got[3].message, wm::IME_COMPOSITION);
+  EXPECT_EQ(got[3].lParam, wm::GCS_COMPSTR);
+  EXPECT_EQ(got[4].message, wm::IME_COMPOSITION);  // the committed text
+  EXPECT_EQ(got[5].message, wm::IME_ENDCOMPOSITION);
+  EXPECT_EQ(got[6].message, wm::IME_COMPOSITION);
+  EXPECT_EQ(got[7].message, wm::IME_COMPOSITION);
+  EXPECT_EQ(got[8].message, wm::IME_ENDCOMPOSITION);
+  EXPECT_EQ(got[9].message, wm::CHAR);
+  EXPECT_EQ(got[9].wParam, 0xE9u);
+  EXPECT_EQ(backend->compositionText(), u"\u00E9");
+  backend->destroyWindow(host::kMainWindow);
+}
+
 }  // namespace

@@ -99,6 +99,18 @@ TEST_F(UITest, KeysReachTheTopForm) {
   EXPECT_EQ(ui.forms()->keys, (std::vector<Call>{{38, 1}, {13, 1}, {112, 1}}));
 }
 
+TEST_F(UITest, DesktopFocusAndMenuKeysAreNavigationKeys) {
+  TestUI ui(nullptr);
+  ASSERT_EQ(ui.init(), 0);
+  EXPECT_EQ(send(ui, krui::kMsgKeyDown, krui::kKeyTab), 1);
+  EXPECT_EQ(send(ui, krui::kMsgChar, 9), 2);  // the character the Tab also typed
+  EXPECT_EQ(send(ui, krui::kMsgChar, 9), 1);  // a later one passes
+  EXPECT_EQ(send(ui, krui::kMsgKeyDown, krui::kKeyReverseTab), 1);
+  EXPECT_EQ(send(ui, krui::kMsgKeyDown, krui::kKeyMenu), 1);
+  EXPECT_EQ(send(ui, krui::kMsgKeyUp, krui::kKeyMenu), 2);  // only the press counts
+  EXPECT_EQ(ui.forms()->keys, (std::vector<Call>{{9, 1}, {9, 0}, {0xA003, 1}, {261, 1}}));
+}
+
 TEST_F(UITest, EnterIsDeliveredOnceOnAPocketPC) {
   headless->setDeviceType(0x305);
   TestUI ui(nullptr);
