@@ -33,6 +33,7 @@
 //   bits = 8|16 (WAVE), quality = 0.4 (OGGV)
 //   [[form]]                     a "qFRM" form with its gadgets: see
 //                                vtdata_forms.cpp
+//   [[puzzle]], [[list]], books  the puzzle book: see vtdata_puzzles.cpp
 // File paths are relative to the source file's folder.
 //
 // `vtdata build SOURCE.toml OUT.pdb [--layout LAYOUT.toml] [--data-set
@@ -48,6 +49,7 @@
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_build.h"
 #include "tools/vtdata/vtdata_forms.h"
+#include "tools/vtdata/vtdata_puzzles.h"
 #include "tools/vtdata/vtdata_image.h"
 #include "tools/vtdata/vtdata_resources.h"
 #include "tools/vtdata/vtdata_sound.h"
@@ -345,6 +347,7 @@ std::string lower(std::string s) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
 }
+}  // namespace
 
 bool parseSource(const std::string& path, toml::table& root, std::string& error) {
   try {
@@ -357,6 +360,7 @@ bool parseSource(const std::string& path, toml::table& root, std::string& error)
   return true;
 }
 
+namespace {
 bool samePath(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec);
@@ -427,6 +431,7 @@ KRStatus buildDataFile(const std::string& sourcePath, const std::string& outPath
     return kKRErrGeneral;
   }
   if (!readForms(root, sourcePath, options, items, error)) return kKRErrGeneral;
+  if (!readPuzzleBook(root, b.folder, items, error)) return kKRErrGeneral;
   return writeResourceDatabase(outPath, host::fromUtf8(*name), type, creator, items, error);
 }
 
