@@ -8,10 +8,9 @@
 #include "game/app_preferences.h"
 #include "host/bytes.h"
 #include "krf/core/krf_application.h"
-#include "platform/kr_db_test_folders.h"
-#include "platform/shell/kr_startup.h"
 #include "platform/storage/kr_checksum.h"
 #include "platform/storage/kr_preferences.h"
+#include "support/settings_fixture.h"
 
 namespace {
 
@@ -105,19 +104,8 @@ TEST(AppPreferencesUsers, NamesAndCountsAtTheirLimits) {
   EXPECT_EQ(p.getCurrentUser(), 7);
 }
 
-class AppPreferencesRecord : public ::testing::Test {
+class AppPreferencesRecord : public kr_test::SettingsFixture {
  protected:
-  void SetUp() override {
-    folders_.use("SaveDir");
-    KRGetStartupRecord().titleStringId = 7420;
-    KRGetStartupRecord().creatorCode = KRFourCC("KRZP");
-    ASSERT_EQ(KROpenPreferences(), 0);
-  }
-  void TearDown() override {
-    KRClosePreferences();
-    KRGetStartupRecord() = KRStartupRecord{};
-    KRGetFrameworkSettings() = KRFrameworkSettings{};
-  }
   std::vector<uint8_t> stored() {
     std::vector<uint8_t> b(KRGetPreferencesSize(kPr, true));
     if (!b.empty()) {
@@ -137,39 +125,34 @@ class AppPreferencesRecord : public ::testing::Test {
     if (size >= 32) be::put16(&b[30], textLength);
     ASSERT_EQ(KRWritePreferencesChecked(kPr, true, b.data(), uint32_t(b.size()), true), 0);
   }
-
-  kr_test::TestFolders folders_;
 };
 
-TEST_F(AppPreferencesRecord, HoldsOnlyTheCurrentUser) {
+// A 32-byte record from its first bytes, zeros after them, with its checksum.
+std::vector<uint8_t> withChecksum(std::vector<uint8_t> bytes) {
+  bytes.resize(32, 0);
+  le::put32(bytes.data(), KRComputePrefsChecksum(bytes.data(), 32));
+  return bytes;
+}
+
+void saveUsers(std::initializer_list<const char16_t*> names, int16_t current) {
   CAppPreferences p(nullptr);
   p.setDefaults();
-  addAll(p, {u"A", u"B", u"C"});
-  p.setCurrentUser(1);
+  addAll(p, names);
+  p.setCurrentUser(current);
   ASSERT_EQ(p.save(), 0);
+}
 
-  std::vector<uint8_t> want = {0, 0, 0, 0, 0x00, 0x03, 0x00, 0x01, 0x00, 'B'};
-  want.resize(32, 0);
-  le::put32(want.data(), KRComputePrefsChecksum(want.data(), 32));
-  EXPECT_EQ(stored(), want);
+TEST_F(AppPreferencesRecord, HoldsOnlyTheCurrentUser) {
+  saveUsers({u"A", u"B", u"C"}, 1);
+  EXPECT_EQ(stored(), withChecksum({0, 0, 0, 0, 0x00, 0x03, 0x00, 0x01, 0x00, 'B'}));
 
   // No current user: 0xFFFF, and slot 0 travels.
-  p.setCurrentUser(-1);
-  ASSERT_EQ(p.save(), 0);
-  want = {0, 0, 0, 0, 0x00, 0x03, 0xFF, 0xFF, 0x00, 'A'};
-  want.resize(32, 0);
-  le::put32(want.data(), KRComputePrefsChecksum(want.data(), 32));
-  EXPECT_EQ(stored(), want);
+  saveUsers({u"A", u"B", u"C"}, -1);
+  EXPECT_EQ(stored(), withChecksum({0, 0, 0, 0, 0x00, 0x03, 0xFF, 0xFF, 0x00, 'A'}));
 }
 
 TEST_F(AppPreferencesRecord, ReadsBackIntoTheCurrentUsersSlot) {
-  {
-    CAppPreferences p(nullptr);
-    p.setDefaults();
-    addAll(p, {u"Anwen", u"Borrin", u"Cray"});
-    p.setCurrentUser(1);
-    ASSERT_EQ(p.save(), 0);
-  }
+  saveUsers({u"Anwen", u"Borrin", u"Cray"}, 1);
   CAppPreferences q(nullptr);
   ASSERT_EQ(q.load(), 0);
   EXPECT_EQ(q.getUserCount(), 3);
