@@ -46,6 +46,7 @@
 //   [[form]]                     a "qFRM" form with its gadgets: see
 //                                vtdata_forms.cpp
 //   [[menu]]                     a "qMNU" menu: see vtdata_menu_writer.cpp
+//   [[puzzle]], [[list]], books  the puzzle book: see vtdata_puzzles.cpp
 // File paths are relative to the source file's folder.
 //
 // `vtdata build SOURCE.toml OUT.pdb [--layout LAYOUT.toml] [--data-set
@@ -63,6 +64,7 @@
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_build.h"
 #include "tools/vtdata/vtdata_forms.h"
+#include "tools/vtdata/vtdata_puzzles.h"
 #include "tools/vtdata/vtdata_image.h"
 #include "tools/vtdata/vtdata_menu_writer.h"
 #include "tools/vtdata/vtdata_resources.h"
@@ -444,6 +446,8 @@ struct Builder {
   }
 };
 
+}  // namespace
+
 bool parseSource(const std::string& path, toml::table& root, std::string& error) {
   try {
     root = toml::parse_file(path);
@@ -455,6 +459,7 @@ bool parseSource(const std::string& path, toml::table& root, std::string& error)
   return true;
 }
 
+namespace {
 bool samePath(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec);
@@ -528,6 +533,7 @@ KRStatus buildDataFile(const std::string& sourcePath, const std::string& outPath
     return kKRErrGeneral;
   }
   if (!readForms(root, sourcePath, options, items, error)) return kKRErrGeneral;
+  if (!readPuzzleBook(root, b.folder, items, error)) return kKRErrGeneral;
   return writeResourceDatabase(outPath, host::fromUtf8(*name), type, creator, items, error);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <toml++/toml.h>
 #include <vector>
 
 #include "host/kr_types.h"
@@ -13,6 +14,9 @@ struct BuildOptions {
   std::string layoutPath;
   std::vector<std::string> dataSet;
 };
+
+// Parses a TOML source; false and a message naming the file and line.
+bool parseSource(const std::string& path, toml::table& root, std::string& error);
 
 // Reads a TOML source and writes the resource database it describes; -1 and
 // a message on any error in the source or when the file cannot be written.

@@ -9,6 +9,7 @@
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_forms.h"
 #include "tools/vtdata/vtdata_menu_writer.h"
+#include "tools/vtdata/vtdata_puzzles.h"
 
 namespace vtdata {
 
@@ -86,6 +87,8 @@ int commandList(int argc, char** argv) {
         if (data) db.releaseResource(type, id);
         for (const std::string& l : lines) std::printf("%s\n", l.c_str());
         if (!ok) std::printf("  (damaged: %s)\n", data ? error.c_str() : "cannot be read");
+      } else if (std::string line; describePuzzleResource(type, db.getResource(type, id), size, line)) {
+        std::printf("%s\n", line.c_str());
       }
     }
     db.close();
