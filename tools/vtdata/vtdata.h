@@ -10,4 +10,5 @@ int commandList(int argc, char** argv);    // list FILE.pdb
 int commandBuild(int argc, char** argv);   // build a data-set file from its sources
 int commandExport(int argc, char** argv);  // export FILE.pdb qPLN|qBST ID OUT
 int commandRender(int argc, char** argv);  // render FILE.pdb ID OUT.wav
+int commandSheet(int argc, char** argv);   // sheet FILE.pdb OUT.png: every sprite on one picture
 }  // namespace vtdata
