@@ -195,4 +195,14 @@ TEST(VtdataSheet, FilesItCannotDrawEndWithAMessage) {
   EXPECT_EQ(sheet({good}).status, 2);
 }
 
+TEST(VtdataSheet, TheToolsHelpNamesIt) {
+  std::vector<std::string> args = {"vtdata", "--help"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(vtdata::run(int(argv.size()), argv.data()), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("vtdata sheet FILE.pdb OUT.png [--scale N]"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -200,7 +200,10 @@ struct Builder {
     uint32_t c = 0;
     for (size_t i = 1; i < 7; ++i) {
       const char h = (*v)[i];
-      const int d = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+      const int d = h >= '0' && h <= '9'   ? h - '0'
+                    : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                    : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                           : -1;
       if (d < 0) return false;
       c = (c << 4) | uint32_t(d);
     }

@@ -162,7 +162,8 @@ void layOut(std::vector<SetBlock>& sets, int& width, int& height) {
   int content = kMinContentWidth;
   for (const SetBlock& s : sets) {
     content = std::max(content, labelWidth(setHeading(s)));
-    for (const Cell& c : s.cells) content = std::max(content, std::max(c.image.width, labelWidth(std::to_string(c.id))));
+    for (const Cell& c : s.cells)
+      content = std::max(content, std::max(c.image.width, labelWidth(std::to_string(c.id))));
   }
   int y = kMargin;
   for (size_t si = 0; si < sets.size(); ++si) {
