@@ -137,7 +137,9 @@ TEST(FontSource, AColourMustBeHashAndSixHexDigits) {
                       std::string(colour).find('G') == std::string::npos;
     const KRStatus st = vtdata::buildDataFile(source, dir.file("Font-Test.pdb"), error);
     EXPECT_EQ(st == kKROk, good) << colour << ": " << error;
-    if (!good) EXPECT_NE(error.find("font.colour"), std::string::npos) << error;
+    if (!good) {
+      EXPECT_NE(error.find("font.colour"), std::string::npos) << error;
+    }
   }
 }
 
