@@ -11,4 +11,5 @@ int commandBuild(int argc, char** argv);   // build a data-set file from its sou
 int commandExport(int argc, char** argv);  // export FILE.pdb qPLN|qBST ID OUT
 int commandRender(int argc, char** argv);  // render FILE.pdb ID OUT.wav
 int commandSynth(int argc, char** argv);   // synth SCORE.toml OUT.wav [NAME]
+int commandSheet(int argc, char** argv);   // sheet FILE.pdb OUT.png: every sprite on one picture
 }  // namespace vtdata

@@ -36,7 +36,8 @@
 // the large modes.
 //   [[font]]                     a bitmap-font glyph set ("qBST")
 //   id = 300, size = 16, repertoire = " !0123...", base_id = 0,
-//   format = 19, font = "some.ttf" (DejaVu Sans when absent)
+//   format = 19, font = "some.ttf" (DejaVu Sans when absent),
+//   colour = "#RRGGBB"           the glyphs' colour (white when absent)
 //   [[sound]]                    a sound from a WAV file or a score
 //   id = 4000, wav = "sfx/click.wav", kind = "WAVE"|"qPCM"|"OGGV",
 //   bits = 8|16 (WAVE), quality = 0.4 (OGGV)
@@ -201,6 +202,23 @@ struct Builder {
     });
   }
 
+  // "#RRGGBB" as 0xRRGGBB.
+  static bool hexColour(const std::optional<std::string>& v, uint32_t& out) {
+    if (!v || v->size() != 7 || (*v)[0] != '#') return false;
+    uint32_t c = 0;
+    for (size_t i = 1; i < 7; ++i) {
+      const char h = (*v)[i];
+      const int d = h >= '0' && h <= '9'   ? h - '0'
+                    : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                    : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                           : -1;
+      if (d < 0) return false;
+      c = (c << 4) | uint32_t(d);
+    }
+    out = c;
+    return true;
+  }
+
   bool readFonts(const toml::table& root, std::vector<ResourceItem>& items) {
     return eachTable(root, "font", [&](const toml::table& t) {
       ResourceItem item;
@@ -213,6 +231,8 @@ struct Builder {
       if (t.get("base_id") && !integer(t.get("base_id"), 0, 0xFFFE, base, "font.base_id")) return false;
       if (!text(t, "repertoire", f.repertoire, "font")) return false;
       if (auto file = t["font"].value<std::string>()) f.fontPath = path(*file);
+      if (t.contains("colour") && !hexColour(t["colour"].value<std::string>(), f.colour))
+        return fail("font.colour must be a text \"#RRGGBB\"");
       f.pixelSize = int(size);
       f.baseId = uint16_t(base);
       std::string e;

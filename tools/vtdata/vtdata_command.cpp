@@ -20,6 +20,7 @@ struct Command {
   const char* const* valueOptions = nullptr;
 };
 const char* const kBuildOptions[] = {"--layout", "--data-set", nullptr};
+const char* const kSheetOptions[] = {"--scale", nullptr};
 const Command kCommands[] = {
     {"list", &commandList, "list FILE.pdb",
      "Lists a Palm database's entries: a header line, then one line per\n"
@@ -41,6 +42,11 @@ const Command kCommands[] = {
     {"synth", &commandSynth, "synth SCORE.toml OUT.wav [NAME]",
      "Renders score NAME of a score file (its only score when no name is given)\n"
      "through the synthesiser into a mono 16-bit WAV file.\n"},
+    {"sheet", &commandSheet, "sheet FILE.pdb OUT.png [--scale N]",
+     "Draws every sprite and glyph of the file's sprite sets (qBST) on one PNG\n"
+     "contact sheet, a heading per set and each sprite's id under it, through\n"
+     "the program's own loader; --scale N (1 to 8) enlarges the sheet.\n",
+     kSheetOptions},
 };
 
 void usage(FILE* to) {

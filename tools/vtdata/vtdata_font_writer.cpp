@@ -64,7 +64,10 @@ bool renderFontGlyphs(const FontOptions& options, std::vector<SpriteSource>& out
       ok = false;
       break;
     }
-    if (FT_Load_Char(face, cp, FT_LOAD_RENDER)) {
+    // The auto-hinter fits stems to whole pixels across as well as down: the
+    // fonts' own hints are only applied vertically by FreeType, which leaves
+    // the one-pixel stems of small sizes smeared over two faint columns.
+    if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT)) {
       error = "glyph " + std::to_string(cp) + " could not be rendered";
       ok = false;
       break;
