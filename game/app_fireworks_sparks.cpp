@@ -100,7 +100,10 @@ void CAppObjectSparks::init() {
   plotCount_ = 0;
   for (Spark& s : sparks_) s = Spark{};
   const CKRFGraphics* g = application_ ? application_->graphics() : nullptr;
-  const uint16_t mode = g ? g->getModeCode() : 0;
+  chooseShapes(g ? g->getModeCode() : 0);
+}
+
+void CAppObjectSparks::chooseShapes(uint16_t mode) {
   shapesOn_ = 1;
   if (mode >= 74) {
     small_ = &kDiamond;

@@ -56,6 +56,8 @@ class CAppObjectSparks : public CKRFObject {
   // 800 pixel modes draw diamonds and discs, the 240 and 320 pixel modes
   // pluses and diamonds, older modes single pixels.
   void init();
+  // The shapes init picks for a screen mode code.
+  void chooseShapes(uint16_t modeCode);
   // Puts the spark in the next slot of the ring, alive or not.
   void addSpark(int32_t x, int32_t y, int32_t vx, int32_t vy, int16_t life, uint16_t colour, int16_t fade,
                 uint8_t shape);
