@@ -10,28 +10,18 @@ namespace {
 
 // The layout entry of the logical screen width.
 constexpr uint16_t kLayoutLogicalWidth = 864;
-constexpr int32_t kGravity = 16;
-constexpr int32_t kSideDrag = 2;
 // Trail sparks: life, fade, white.
 constexpr int16_t kTrailLife = 150, kTrailFade = -3;
 constexpr uint16_t kWhite = 0xFFFF;
-
-CKRFApplication* findApplication(const CKRFObject* object) {
-  CKRFObject* app = object ? object->findAncestor(kKRFTypeApplication) : nullptr;
-  return app ? static_cast<CKRFApplication*>(app) : KRFGetApplication();
-}
-
-int32_t toUnitsX(const CKRFApplication* app, int pixels) {
-  return app && app->xToUnits ? app->xToUnits(pixels) : pixels;
-}
 
 }  // namespace
 
 CAppObjectFirework::CAppObjectFirework(CAppObjectFireworks* fireworks, int32_t x, int32_t y)
     : CKRFObject(fireworks), fireworks_(fireworks), x_(x), y_(y) {
   setType(kAppTypeFirework, this);
-  application_ = fireworks && fireworks->application() ? fireworks->application() : findApplication(this);
-  const int32_t middle = toUnitsX(application_, KRFLayoutValue(kLayoutLogicalWidth) / 2);
+  application_ = fireworks && fireworks->application() ? fireworks->application() : AppFindApplication(this);
+  const int32_t middle = AppScaleUnits(application_ ? application_->xToUnits : nullptr,
+                                       KRFLayoutValue(kLayoutLogicalWidth) / 2);
   if (x > middle) {
     vx_ = KRFRandom(250) + 150;
   } else if (x < middle) {
@@ -45,8 +35,8 @@ CAppObjectFirework::CAppObjectFirework(CAppObjectFireworks* fireworks, int32_t x
 int CAppObjectFirework::tick() {
   x_ -= vx_;
   y_ -= vy_;
-  vx_ = vx_ >= 1 ? vx_ - kSideDrag : vx_ + kSideDrag;
-  vy_ -= kGravity;
+  vx_ = vx_ >= 1 ? vx_ - kAppFireworkSideDrag : vx_ + kAppFireworkSideDrag;
+  vy_ -= kAppFireworkGravity;
   return 1;
 }
 
@@ -88,7 +78,7 @@ void CAppObjectFireworkShell::burst() {
 
 CAppObjectFireworks::CAppObjectFireworks(CKRFObject* parent) : CKRFObject(parent), sparks_(this) {
   setType(kAppTypeFireworks, this);
-  application_ = findApplication(this);
+  application_ = AppFindApplication(this);
 }
 
 CAppObjectFireworks::~CAppObjectFireworks() {
@@ -100,7 +90,7 @@ CAppObjectFireworks::~CAppObjectFireworks() {
 }
 
 void CAppObjectFireworks::init() {
-  application_ = findApplication(this);
+  application_ = AppFindApplication(this);
   sparks_.init();
 }
 

@@ -15,8 +15,6 @@ constexpr uint32_t kMinTicks = 1, kMaxTicks = 20;
 constexpr int kBorder = 4;
 // The dirty box around a spark's pixel.
 constexpr int kBoxOffset = 4, kBoxSize = 8;
-constexpr int32_t kGravity = 16;
-constexpr int32_t kSideDrag = 2;
 // The shape's top left corner from the spark's pixel.
 constexpr int kShapeOffset = 3;
 
@@ -39,12 +37,14 @@ uint16_t levelColour(uint16_t c, uint8_t level) {
   }
 }
 
-CKRFApplication* findApplication(const CKRFObject* object) {
-  CKRFObject* app = object->findAncestor(kKRFTypeApplication);
+}  // namespace
+
+CKRFApplication* AppFindApplication(const CKRFObject* object) {
+  CKRFObject* app = object ? object->findAncestor(kKRFTypeApplication) : nullptr;
   return app ? static_cast<CKRFApplication*>(app) : KRFGetApplication();
 }
 
-}  // namespace
+int32_t AppScaleUnits(int32_t (*scale)(int32_t), int32_t value) { return scale ? scale(value) : value; }
 
 uint16_t AppAddColourSaturated(uint16_t pixel, uint16_t colour) {
   uint32_t s = spread(pixel) + spread(colour);
@@ -95,7 +95,7 @@ const CAppObjectSparks::Shape CAppObjectSparks::kDisc = {
 CAppObjectSparks::CAppObjectSparks(CKRFObject* parent) : CKRFObject(parent) { setType(kAppTypeSparks, this); }
 
 void CAppObjectSparks::init() {
-  application_ = findApplication(this);
+  application_ = AppFindApplication(this);
   ring_ = 0;
   plotCount_ = 0;
   for (Spark& s : sparks_) s = Spark{};
@@ -117,22 +117,17 @@ void CAppObjectSparks::chooseShapes(uint16_t mode) {
   }
 }
 
-int CAppObjectSparks::toPixelsX(int32_t units) const {
-  return application_ && application_->xFromUnits ? application_->xFromUnits(units) : units;
+int CAppObjectSparks::pixelX(const Spark& s) const {
+  return AppScaleUnits(application_ ? application_->xFromUnits : nullptr, s.x);
 }
-int CAppObjectSparks::toPixelsY(int32_t units) const {
-  return application_ && application_->yFromUnits ? application_->yFromUnits(units) : units;
-}
-int32_t CAppObjectSparks::toUnitsX(int pixels) const {
-  return application_ && application_->xToUnits ? application_->xToUnits(pixels) : pixels;
-}
-int32_t CAppObjectSparks::toUnitsY(int pixels) const {
-  return application_ && application_->yToUnits ? application_->yToUnits(pixels) : pixels;
+
+int CAppObjectSparks::pixelY(const Spark& s) const {
+  return AppScaleUnits(application_ ? application_->yFromUnits : nullptr, s.y);
 }
 
 void CAppObjectSparks::invalidateBox(const Spark& s) {
   CKRFGraphics* g = application_ ? application_->graphics() : nullptr;
-  if (g) g->invalidateRect(toPixelsX(s.x) - kBoxOffset, toPixelsY(s.y) - kBoxOffset, kBoxSize, kBoxSize);
+  if (g) g->invalidateRect(pixelX(s) - kBoxOffset, pixelY(s) - kBoxOffset, kBoxSize, kBoxSize);
 }
 
 void CAppObjectSparks::addSpark(int32_t x, int32_t y, int32_t vx, int32_t vy, int16_t life, uint16_t colour,
@@ -155,8 +150,10 @@ int CAppObjectSparks::tick() {
   const CKRFGraphics* g = application_ ? application_->graphics() : nullptr;
   const int width = g ? g->getScreenWidth() : 0;
   const int height = g ? g->getScreenHeight() : 0;
-  const int32_t left = toUnitsX(kBorder), right = toUnitsX(width - kBorder);
-  const int32_t top = toUnitsY(kBorder), bottom = toUnitsY(height - kBorder);
+  auto toX = application_ ? application_->xToUnits : nullptr;
+  auto toY = application_ ? application_->yToUnits : nullptr;
+  const int32_t left = AppScaleUnits(toX, kBorder), right = AppScaleUnits(toX, width - kBorder);
+  const int32_t top = AppScaleUnits(toY, kBorder), bottom = AppScaleUnits(toY, height - kBorder);
   const CKRFMetrics* metrics = application_ ? application_->metrics() : nullptr;
   const int dt = int(metrics ? metrics->getFrameTicks(kMinTicks, kMaxTicks) : kMinTicks);
   int alive = 0;
@@ -166,8 +163,8 @@ int CAppObjectSparks::tick() {
     s.life = int16_t(std::max(0, s.life - dt));
     if (!s.alive()) continue;
     // Sideways speed runs down to 0 and stops there.
-    s.vx = s.vx > 0 ? std::max(0, s.vx - kSideDrag) : std::min(0, s.vx + kSideDrag);
-    s.vy += kGravity;
+    s.vx = s.vx > 0 ? std::max(0, s.vx - kAppFireworkSideDrag) : std::min(0, s.vx + kAppFireworkSideDrag);
+    s.vy += kAppFireworkGravity;
     s.y += s.vy;
     s.x += s.vx;
     s.colour = AppFadeColour(s.colour, s.fade);
@@ -228,6 +225,6 @@ void CAppObjectSparks::draw() {
   const KRPlane* plane = KRGetDrawPlane();
   if (!plane || plane->bitsPerPixel != 16 || !plane->pixels16() || plane->width <= 0 || plane->height <= 0) return;
   for (const Spark& s : sparks_)
-    if (s.alive()) plot(*plane, toPixelsX(s.x), toPixelsY(s.y), s.colour, s.shape);
+    if (s.alive()) plot(*plane, pixelX(s), pixelY(s), s.colour, s.shape);
   flushPlots(*plane);
 }

@@ -18,6 +18,16 @@ struct KRPlane;
 inline constexpr uint16_t kAppTypeFireworks = 4098;
 inline constexpr uint16_t kAppTypeFirework = 4099;
 inline constexpr uint16_t kAppTypeSparks = 4100;
+// Units a frame every particle's falling speed gains, and its sideways speed
+// loses.
+inline constexpr int32_t kAppFireworkGravity = 16;
+inline constexpr int32_t kAppFireworkSideDrag = 2;
+
+// The application above the object (or the framework's one).
+CKRFApplication* AppFindApplication(const CKRFObject* object);
+// Pixels to units or back by one of the application's conversions; the
+// value as it is when there is none.
+int32_t AppScaleUnits(int32_t (*scale)(int32_t), int32_t value);
 
 // pixel + colour in RGB565, each channel saturating at its full value.
 uint16_t AppAddColourSaturated(uint16_t pixel, uint16_t colour);
@@ -82,11 +92,9 @@ class CAppObjectSparks : public CKRFObject {
     int16_t y;
     uint16_t colour;
   };
-  // Pixels and units on each axis (the application's conversions).
-  int toPixelsX(int32_t units) const;
-  int toPixelsY(int32_t units) const;
-  int32_t toUnitsX(int pixels) const;
-  int32_t toUnitsY(int pixels) const;
+  // The spark's pixel.
+  int pixelX(const Spark& s) const;
+  int pixelY(const Spark& s) const;
   void invalidateBox(const Spark& s);
   void plot(const KRPlane& plane, int px, int py, uint16_t colour, uint8_t shape);
   void queue(const KRPlane& plane, int x, int y, uint16_t colour);

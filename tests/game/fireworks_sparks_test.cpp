@@ -136,6 +136,18 @@ class SparksTest : public GameArtTest {
 // White's levels: 1 dim, 2 half, 3 full.
 constexpr uint16_t A = 0x73CE, B = 0x7BEF, C = 0xFFFF;
 
+const std::vector<uint16_t> kDiamondPicture = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, A, 0, 0, 0, 0,
+    0, 0, 0, B, C, B, 0, 0, 0,
+    0, 0, A, C, C, C, A, 0, 0,
+    0, 0, 0, B, C, B, 0, 0, 0,
+    0, 0, 0, 0, A, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+
 TEST_F(SparksTest, EachShapeAsAPicture) {
   struct Case {
     const char* name;
@@ -163,26 +175,8 @@ TEST_F(SparksTest, EachShapeAsAPicture) {
         0, 0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"diamond (large, 240 and 320 modes)", 70, S::kLarge,
-       {0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, A, 0, 0, 0, 0,
-        0, 0, 0, B, C, B, 0, 0, 0,
-        0, 0, A, C, C, C, A, 0, 0,
-        0, 0, 0, B, C, B, 0, 0, 0,
-        0, 0, 0, 0, A, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"diamond (small, 480 and 800 modes)", 90, S::kSmall,
-       {0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, A, 0, 0, 0, 0,
-        0, 0, 0, B, C, B, 0, 0, 0,
-        0, 0, A, C, C, C, A, 0, 0,
-        0, 0, 0, B, C, B, 0, 0, 0,
-        0, 0, 0, 0, A, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"diamond (large, 240 and 320 modes)", 70, S::kLarge, kDiamondPicture},
+      {"diamond (small, 480 and 800 modes)", 90, S::kSmall, kDiamondPicture},
       {"disc (large, 480 and 800 modes)", 74, S::kLarge,
        {0, 0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, A, A, A, 0, 0, 0,

@@ -14,14 +14,11 @@ using B = CAppGadgetBoardButton;
 // when pressed. Tiles are 10 wide (the pressed one 8), so a step is 13.
 constexpr int kStep = 13, kTilesLeft = 2, kTilesTop = 1, kGlyphTop = 3, kDrop = 2;
 
+// A menu entry as the title form adds it.
 KRFGadgetTemplate menuEntry(uint16_t id, int16_t x, int16_t y, const char16_t* caption, uint32_t alignment = 0) {
-  KRFGadgetTemplate t;
-  t.id = id;
+  KRFGadgetTemplate t = simpletest::placed(id, x, y, alignment);
   t.kind = 16;
-  t.x.position = x;
-  t.y.position = y;
   t.y.mode = 3;
-  t.alignment = alignment;
   t.focusColour = 0xF800;
   t.focusAlpha = 255;
   t.button.caption = caption;

@@ -8,7 +8,6 @@
 #include "game/app_gadget_marquee.h"
 #include "game/app_gadget_mybutton.h"
 #include "krf/core/krf_class_registry.h"
-#include "krf/core/krf_stream.h"
 #include "support/game_art_fixture.h"
 
 namespace {
@@ -19,17 +18,7 @@ template <class T>
 class GameButtonTest : public GameArtTest {
  protected:
   // A button at (20, 50) with the push button's frame and a caption.
-  T* button(uint16_t id = 7, const char16_t* caption = u"SPIN") {
-    KRFGadgetTemplate t;
-    t.id = id;
-    t.x.position = 20;
-    t.y.position = 50;
-    t.button.caption = caption;
-    for (int i = 0; i < 3; ++i) t.button.normal[i] = uint16_t(kButtonLeft + i);
-    t.button.font = kFont;
-    t.button.minWidth = 30;
-    return add<T>(t);
-  }
+  T* button(uint16_t id = 7, const char16_t* caption = u"SPIN") { return add<T>(actionButton(id, 20, 50, caption)); }
   // A point inside the button and one outside it.
   static constexpr int16_t kInX = 24, kInY = 54, kOutX = 200, kOutY = 200;
 };
@@ -77,20 +66,6 @@ TYPED_TEST(GameButtonTest, PenAndEnterPressTheButton) {
   EXPECT_EQ(this->root->handlePen(1, this->kInX, this->kInY), 2);
   EXPECT_EQ(b->handleKey(13, 1), 2);
   EXPECT_EQ(log.size(), 2u);
-}
-
-Bytes save(CKRFGadget* g) {
-  KRStream measure = KRStream::measure(4);
-  EXPECT_EQ(g->serialise(&measure), 0);
-  Bytes out(measure.position, 0);
-  KRStream w = KRStream::writeMemory(out.data(), uint16_t(out.size()), 4);
-  EXPECT_EQ(g->serialise(&w), 0);
-  return out;
-}
-
-int16_t load(CKRFGadget* g, const Bytes& data) {
-  KRStream r = KRStream::readMemory(data.data(), uint16_t(data.size()), 4);
-  return g->serialise(&r);
 }
 
 TYPED_TEST(GameButtonTest, SavedStateIsEnabledMinimumWidthAndCaption) {

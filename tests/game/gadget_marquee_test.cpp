@@ -321,21 +321,6 @@ TEST_F(MarqueeTest, TheCaptionFollowsTheStripsPlaceOnTheScreen) {
 // ---------------------------------------------------------------------------
 // Saved state
 
-Bytes save(CKRFGadget* g) {
-  KRStream measure = KRStream::measure(4);
-  EXPECT_EQ(g->serialise(&measure), 0);
-  Bytes out(measure.position, 0xAA);
-  KRStream w = KRStream::writeMemory(out.data(), uint16_t(out.size()), 4);
-  EXPECT_EQ(g->serialise(&w), 0);
-  EXPECT_EQ(w.position, measure.position);
-  return out;
-}
-
-int16_t load(CKRFGadget* g, const Bytes& data) {
-  KRStream r = KRStream::readMemory(data.data(), uint16_t(data.size()), 4);
-  return g->serialise(&r);
-}
-
 TEST_F(MarqueeTest, SavedStateRestoresCaptionFactorsAndQueue) {
   M* m = strip();
   start(m, u"HELLO", M::kSlideDown);

@@ -11,25 +11,6 @@ using namespace gametest;
 // The layout's button width (entry 783) is 40 in the fixture.
 constexpr int kWidth = 40;
 
-KRFGadgetTemplate actionButton(uint16_t id, int16_t x, int16_t y, const char16_t* caption, uint32_t alignment = 0,
-                               int16_t padding = 0) {
-  KRFGadgetTemplate t;
-  t.id = id;
-  t.x.position = x;
-  t.y.position = y;
-  t.alignment = alignment;
-  t.padding = padding;
-  t.button.caption = caption;
-  for (int i = 0; i < 3; ++i) {
-    t.button.normal[i] = uint16_t(kButtonLeft + i);
-    t.button.pressed[i] = uint16_t(kPressedLeft + i);
-    t.button.focused[i] = uint16_t(kFocusedLeft + i);
-  }
-  t.button.font = kFont;
-  t.button.minWidth = kWidth;
-  return t;
-}
-
 using MyButtonTest = GameArtTest;
 
 TEST_F(MyButtonTest, MeasuresOneWidthWhateverTheCaption) {

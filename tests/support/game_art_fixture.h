@@ -1,27 +1,27 @@
-// The game's gadget and effect tests: the shared form fixture with a sprite
-// map long enough for the game's picture ids, plain single-colour stand-ins
-// for the pictures the game's gadgets draw (each of its own colour), the
-// glyphs of font 150 (whose letters are also the board's letter pictures),
-// a font manager over them, a root gadget handler spanning the screen, and
-// small layout values for the entries the gadgets read.
+// The game's gadget and effect tests: the simple gadgets' rig (the shared
+// form fixture, a root handler spanning the screen, a font manager and the
+// drawing helpers) with a sprite map long enough for the game's picture ids,
+// plain single-colour stand-ins for the pictures the game's gadgets draw
+// (each of its own colour), the glyphs of font 150 (whose letters are also
+// the board's letter pictures), and small layout values for the entries the
+// gadgets read.
 #pragma once
 
-#include <memory>
 #include <vector>
 
-#include "krf/core/krf_metrics.h"
-#include "krf/gadgets/krf_gadget_handler.h"
-#include "krf/graphics/krf_font_manager.h"
-#include "support/krf_form_fixture.h"
+#include "krf/core/krf_stream.h"
+#include "tests/krf/gadgets/simple_fixture.h"
 
 namespace gametest {
 
 using krftest::Bytes;
 
-// Picture ids of the game, with the sizes the stand-ins have.
+// Picture ids of the game, with the sizes the stand-ins have. The button
+// frames stand in for the game screen's 450 to 458, which the rig's own
+// font holds.
 enum : uint16_t {
   kTile = 3327, kPressedTile = 3328, kFocusedTile = 3329,
-  kButtonLeft = 450, kButtonMiddle, kButtonRight,
+  kButtonLeft = 600, kButtonMiddle, kButtonRight,
   kPressedLeft, kPressedMiddle, kPressedRight,
   kFocusedLeft, kFocusedMiddle, kFocusedRight,
   kFirstStripSprite = 658,  // to 667
@@ -40,10 +40,9 @@ inline constexpr Art kArt[] = {
 };
 inline constexpr uint16_t kArtSet = 20;
 inline constexpr uint16_t kGlyphSet = 21;
-// Font 150: every glyph 4 by 6; a character advances 5, a space 4.
-inline constexpr int kGlyphWidth = 4, kLineHeight = 6, kAdvance = 5;
-inline constexpr char16_t kRepertoire[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,!?";
-inline constexpr uint16_t kGlyphColour = 0xFFFF;
+// Font 150 over the rig's repertoire: every glyph 4 by 6, advancing 5.
+inline constexpr int kGlyphWidth = simpletest::kGlyphWidth, kLineHeight = simpletest::kLineHeight;
+inline constexpr uint16_t kGlyphColour = simpletest::kGlyphColour;
 
 // Distinct colours, never black or the glyph white.
 inline uint16_t colourAt(size_t i) { return uint16_t(0x0841 * (i + 1) + 0x2000 * (i % 3)); }
@@ -53,7 +52,7 @@ inline uint16_t colourOf(uint16_t id) {
   return 0;
 }
 
-// A "qBST" set of plain pictures: picture i in palette colour i + 1.
+// A "qBST" set of plain pictures: picture i in colours[i].
 inline Bytes plainSet(const Art* art, size_t count, const std::vector<uint16_t>& colours) {
   std::vector<krtest::BlobDesc> blobs;
   std::vector<uint16_t> palette{0};
@@ -67,7 +66,38 @@ inline Bytes plainSet(const Art* art, size_t count, const std::vector<uint16_t>&
     blobs.push_back(std::move(b));
     palette.push_back(colours[i]);
   }
-  return krtest::bst(kKRBlobFormat565, kKRBlobStoreNone, palette, uint8_t(palette.size()), blobs);
+  return simpletest::plainSet(blobs, palette);
+}
+
+// A push button template at (x, y) with the stand-in frames, font 150 and
+// a minimum width of 30.
+inline KRFGadgetTemplate actionButton(uint16_t id, int16_t x, int16_t y, const char16_t* caption,
+                                      uint32_t alignment = 0, int16_t padding = 0) {
+  KRFGadgetTemplate t = simpletest::placed(id, x, y, alignment, padding);
+  t.button.caption = caption;
+  for (int i = 0; i < 3; ++i) {
+    t.button.normal[i] = uint16_t(kButtonLeft + i);
+    t.button.pressed[i] = uint16_t(kPressedLeft + i);
+    t.button.focused[i] = uint16_t(kFocusedLeft + i);
+  }
+  t.button.font = kFont;
+  t.button.minWidth = 30;
+  return t;
+}
+
+// A gadget's state written through a measured memory stream, and read back.
+inline Bytes save(CKRFGadget* g) {
+  KRStream measure = KRStream::measure(4);
+  EXPECT_EQ(g->serialise(&measure), 0);
+  Bytes out(measure.position, 0xAA);
+  KRStream w = KRStream::writeMemory(out.data(), uint16_t(out.size()), 4);
+  EXPECT_EQ(g->serialise(&w), 0);
+  EXPECT_EQ(w.position, measure.position);
+  return out;
+}
+inline int16_t load(CKRFGadget* g, const Bytes& data) {
+  KRStream r = KRStream::readMemory(data.data(), uint16_t(data.size()), 4);
+  return g->serialise(&r);
 }
 
 // Layout values the gadgets read, small enough for the 240 x 320 screen.
@@ -76,76 +106,41 @@ struct LayoutValue {
   int16_t value;
 };
 inline constexpr LayoutValue kLayout[] = {
-    {783, 40},                                            // push button width
-    {796, 2},  {797, 10}, {798, 3}, {799, 3}, {800, 1}, {801, 2},  // board button
-    {862, 120}, {863, 320}, {864, 240},                    // the logical screen
+    {783, 40},                                                     // push button width
+    {796, 2},   {797, 10},  {798, 3}, {799, 3}, {800, 1}, {801, 2},  // board button
+    {862, 120}, {863, 320}, {864, 240},                            // the logical screen
 };
 
-class GameArtTest : public krftest::KRFFormFixture {
+class GameArtTest : public simpletest::SimpleGadgetTest {
  protected:
   uint16_t SpriteMapLength() const override { return 4000; }
 
   void SetUp() override {
-    krftest::KRFFormFixture::SetUp();
+    simpletest::SimpleGadgetTest::SetUp();
     if (HasFatalFailure()) return;
     for (const LayoutValue& v : kLayout) app->table.values[v.index] = v.value;
     std::vector<uint16_t> colours;
     for (size_t i = 0; i < std::size(kArt); ++i) colours.push_back(colourAt(i));
     source->put(kKRTypeBst, kArtSet, plainSet(kArt, std::size(kArt), colours));
     std::vector<Art> glyphs;
-    for (int p = 0; kRepertoire[p]; ++p) glyphs.push_back({uint16_t(kFont + p), kGlyphWidth, kLineHeight});
+    for (int p = 0; simpletest::kRepertoire[p]; ++p) glyphs.push_back({uint16_t(kFont + p), kGlyphWidth, kLineHeight});
     source->put(kKRTypeBst, kGlyphSet,
                 plainSet(glyphs.data(), glyphs.size(), std::vector<uint16_t>(glyphs.size(), kGlyphColour)));
     ASSERT_EQ(app->graphics()->loadBlobSet(kArtSet), 0);
     ASSERT_EQ(app->graphics()->loadBlobSet(kGlyphSet), 0);
-    fonts = std::make_unique<CKRFFontManager>(app.get());
-    ASSERT_EQ(fonts->init(kRepertoire), 0);
-    app->setFontManager(fonts.get());
-    root = std::make_unique<CKRFGadgetHandler>(form.get());
-    root->setSize(krftest::kScreenWidth, krftest::kScreenHeight);
-    clearScreen();
   }
   void TearDown() override {
-    root.reset();
     if (app) {
-      app->setFontManager(nullptr);
       app->graphics()->releaseBlobSet(kGlyphSet);
       app->graphics()->releaseBlobSet(kArtSet);
     }
-    fonts.reset();
-    krftest::KRFFormFixture::TearDown();
+    simpletest::SimpleGadgetTest::TearDown();
   }
 
-  // Adds a new gadget of class T to the handler (the root by default);
-  // null when adding failed.
-  template <class T>
-  T* add(const KRFGadgetTemplate& t, CKRFGadgetHandler* handler = nullptr) {
-    T* g = new T();
-    if ((handler ? handler : root.get())->addGadget(&t, g) < 0) return nullptr;
-    return g;
-  }
-
-  void clearScreen() {
-    app->graphics()->fillRect(0, 0, krftest::kScreenWidth, krftest::kScreenHeight, 0);
-    app->graphics()->flip();
-    app->graphics()->clearUpdateRegion();
-  }
-  // The screen cleared, then the gadget drawn as its handler draws it,
-  // everything dirty.
+  // The gadget drawn on a cleared screen, everything dirty.
   void drawAll(CKRFGadget* g, int alpha = 255) {
     clearScreen();
-    app->graphics()->invalidateAll();
-    g->redraw(alpha);
-    app->graphics()->flip();
-    app->graphics()->clearUpdateRegion();
-  }
-  // How many pixels of the rectangle (cut to the screen) have the colour.
-  int count(const KRRect& r, uint16_t colour) const {
-    int n = 0;
-    for (int y = r.y; y < r.y + r.height; ++y)
-      for (int x = r.x; x < r.x + r.width; ++x)
-        if (x >= 0 && y >= 0 && x < krftest::kScreenWidth && y < krftest::kScreenHeight && pixel(x, y) == colour) ++n;
-    return n;
+    simpletest::SimpleGadgetTest::drawAll(g, alpha);
   }
   // The first row (from the top) of the column range holding the colour,
   // or -1.
@@ -155,20 +150,6 @@ class GameArtTest : public krftest::KRFFormFixture {
         if (pixel(x, y) == colour) return y;
     return -1;
   }
-  // One frame step of the given ticks: the metrics, then the gadgets.
-  void frame(uint32_t ticks) {
-    headless->advanceMs(uint64_t(ticks) * 10);
-    app->metrics()->step();
-    root->update();
-  }
-  std::vector<uint32_t> eventTypes() const {
-    std::vector<uint32_t> v;
-    for (const KRFGadgetEvent& e : form->controls) v.push_back(e.type);
-    return v;
-  }
-
-  std::unique_ptr<CKRFFontManager> fonts;
-  std::unique_ptr<CKRFGadgetHandler> root;
 };
 
 }  // namespace gametest
