@@ -176,7 +176,7 @@ class KRFFormFixture : public ::testing::Test {
     headless->setClientSize(kScreenWidth, kScreenHeight);
     host::setBackend(std::move(b));
     KRResetShell();
-    KRGetStartupRecord().spriteMapLength = 512;
+    KRGetStartupRecord().spriteMapLength = SpriteMapLength();
     KRSetModeAvailableFunction([](int16_t) { return 1; });
     ASSERT_EQ(KRStartGraphics(), 0);
     source = std::make_unique<krtest::ScopedSource>();
@@ -201,6 +201,9 @@ class KRFFormFixture : public ::testing::Test {
     KRResetShell();
   }
   virtual void SetUpClasses(FormTestApp& application) { (void)application; }
+  // How many sprite ids the sprite map holds (the game's artwork ids run
+  // higher than the framework's).
+  virtual uint16_t SpriteMapLength() const { return 512; }
 
   // Resources.
   void putForm(uint16_t id, Bytes data) { source->put(kTypeForm, id, std::move(data)); }
