@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/app_application.h"
-#include "game/app_controls.h"
+#include "game/core/app_application.h"
+#include "game/core/app_controls.h"
 #include "host/host.h"
 #include "krf/core/krf_application.h"
 #include "platform/shell/kr_startup.h"

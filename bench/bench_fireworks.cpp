@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "game/app_fireworks.h"
+#include "game/effects/app_fireworks.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
 #include "krf/core/krf_application.h"

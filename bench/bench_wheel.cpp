@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "game/app_wheel_big.h"
+#include "game/wheel/app_wheel_big.h"
 #include "platform/graphics/kr_plane.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app_board_layout.h"
-#include "game/app_puzzle_db.h"
+#include "game/board/app_board_layout.h"
+#include "game/board/app_puzzle_db.h"
 #include "host/bytes.h"
 #include "tools/vtdata/vtdata_puzzles.h"
 

@@ -2,7 +2,7 @@
 // standard error, one line each, with their source and line.
 #include <gtest/gtest.h>
 
-#include "game/app_application.h"
+#include "game/core/app_application.h"
 #include "krf/core/krf_application.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app_board_layout.h"
+#include "game/board/app_board_layout.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/app_controls.h"
+#include "game/core/app_controls.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
 #include "platform/storage/kr_preferences.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "game/app_application.h"
-#include "game/app_demo_form.h"
+#include "game/core/app_application.h"
+#include "game/forms/app_demo_form.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
 #include "krf/forms/krf_form_handler.h"

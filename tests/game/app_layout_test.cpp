@@ -1,7 +1,7 @@
 // The game's layout tables: one per screen mode, holding the logical screen.
 #include <gtest/gtest.h>
 
-#include "game/app_application.h"
+#include "game/core/app_application.h"
 #include "layout/app_layout_index.h"
 #include "platform/graphics/kr_graphics.h"
 

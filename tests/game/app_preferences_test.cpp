@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app_preferences.h"
+#include "game/core/app_preferences.h"
 #include "host/bytes.h"
 #include "krf/core/krf_application.h"
 #include "platform/storage/kr_checksum.h"

@@ -1,7 +1,7 @@
 // Shells and the fireworks object: the launch speeds toward the screen's
 // middle, a particle's frame, the trail of a rising shell, its burst, and the
 // fireworks' list of shells. Random numbers come from a scripted source.
-#include "game/app_fireworks.h"
+#include "game/effects/app_fireworks.h"
 
 #include <memory>
 #include <vector>

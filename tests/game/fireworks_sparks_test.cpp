@@ -1,7 +1,7 @@
 // The sparks: the saturating colour add and the fade, each spark shape as a
 // small picture, sparks at and past every edge of the plane, the ring of
 // 1000 and its dirty boxes, and what a frame does to a spark.
-#include "game/app_fireworks_sparks.h"
+#include "game/effects/app_fireworks_sparks.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 // The board button: its measure, the tiles and letters it draws in each
 // state, characters that are not letters, and captions from strings.
-#include "game/app_gadget_boardbutton.h"
+#include "game/gadgets/app_gadget_boardbutton.h"
 
 #include "support/game_art_fixture.h"
 

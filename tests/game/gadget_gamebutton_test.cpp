@@ -3,10 +3,10 @@
 // saved state with damaged and unterminated texts.
 #include <string>
 
-#include "game/app_gadget_boardbutton.h"
-#include "game/app_gadget_classes.h"
-#include "game/app_gadget_marquee.h"
-#include "game/app_gadget_mybutton.h"
+#include "game/gadgets/app_gadget_boardbutton.h"
+#include "game/gadgets/app_gadget_classes.h"
+#include "game/gadgets/app_gadget_marquee.h"
+#include "game/gadgets/app_gadget_mybutton.h"
 #include "krf/core/krf_class_registry.h"
 #include "support/game_art_fixture.h"
 

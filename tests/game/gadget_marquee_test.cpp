@@ -1,7 +1,7 @@
 // The caption strip: the caption's track, the game's three scrolling
 // sequences, zero-duration commands, fades, the queue count and its texts,
 // the looping sprite, a strip inside a placed group, and the saved state.
-#include "game/app_gadget_marquee.h"
+#include "game/gadgets/app_gadget_marquee.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // The push button of the game screen: one width whatever its caption, the
 // framework button's frames and caption, and moving it sideways.
-#include "game/app_gadget_mybutton.h"
+#include "game/gadgets/app_gadget_mybutton.h"
 
 #include "support/game_art_fixture.h"
 

@@ -1,7 +1,7 @@
 // The load screen: what begin loads and end releases, the progress bar
 // drawn to the steps done and shown in the window at once, a failed load,
 // and drawing before begin or after end.
-#include "game/app_load_screen.h"
+#include "game/core/app_load_screen.h"
 
 #include <memory>
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "game/app_gadget_wheel.h"
-#include "game/app_gadget_wheel2.h"
-#include "game/app_wheel_big.h"
-#include "game/app_wheel_models.h"
-#include "game/app_wheel_small.h"
-#include "game/app_wheel_table.h"
+#include "game/wheel/app_gadget_wheel.h"
+#include "game/wheel/app_gadget_wheel2.h"
+#include "game/wheel/app_wheel_big.h"
+#include "game/wheel/app_wheel_models.h"
+#include "game/wheel/app_wheel_small.h"
+#include "game/wheel/app_wheel_table.h"
 #include "krf/core/krf_stream.h"
 #include "tests/support/krf_form_fixture.h"
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/app_wheel_big.h"
-#include "game/app_wheel_models.h"
-#include "game/app_wheel_small.h"
-#include "game/app_wheel_table.h"
+#include "game/wheel/app_wheel_big.h"
+#include "game/wheel/app_wheel_models.h"
+#include "game/wheel/app_wheel_small.h"
+#include "game/wheel/app_wheel_table.h"
 #include "tests/support/krf_form_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The spin: its easing, the total turn, and the pointers over the pegs.
 #include <gtest/gtest.h>
 
-#include "game/app_wheel_spin.h"
+#include "game/wheel/app_wheel_spin.h"
 
 namespace {
 

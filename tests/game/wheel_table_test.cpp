@@ -1,7 +1,7 @@
 // The wedge table: every wedge of the five layouts.
 #include <gtest/gtest.h>
 
-#include "game/app_wheel_table.h"
+#include "game/wheel/app_wheel_table.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <toml++/toml.h>
 
-#include "game/app_application.h"
+#include "game/core/app_application.h"
 #include "host/host.h"
 #include "tools/vtdata/vtdata_svg.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app_application.h"
+#include "game/core/app_application.h"
 #include "platform/graphics/kr_blob.h"
 #include "platform/graphics/kr_plane.h"
 #include "platform/storage/kr_database.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app_puzzle_db.h"
+#include "game/board/app_puzzle_db.h"
 #include "platform/kr_db_test_folders.h"
 #include "platform/shell/kr_startup.h"
 #include "platform/storage/kr_database.h"

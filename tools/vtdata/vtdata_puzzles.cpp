@@ -12,9 +12,9 @@
 #include <map>
 #include <set>
 
-#include "game/app_application.h"
-#include "game/app_board_layout.h"
-#include "game/app_puzzle_db.h"
+#include "game/core/app_application.h"
+#include "game/board/app_board_layout.h"
+#include "game/board/app_puzzle_db.h"
 #include "host/host.h"
 #include "platform/shell/kr_text.h"
 #include "tools/vtdata/vtdata_build.h"

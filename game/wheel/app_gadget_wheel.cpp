@@ -1,0 +1,211 @@
+// The playing wheel's gadget.
+#include "game/wheel/app_gadget_wheel.h"
+
+#include <new>
+
+#include "game/wheel/app_wheel.h"
+#include "game/wheel/app_wheel_big.h"
+#include "game/wheel/app_wheel_models.h"
+#include "game/wheel/app_wheel_small.h"
+#include "game/wheel/app_wheel_table.h"
+#include "krf/core/krf_application.h"
+#include "krf/core/krf_metrics.h"
+#include "krf/core/krf_stream.h"
+#include "krf/core/krf_text.h"
+#include "krf/gadgets/krf_gadget_support.h"
+#include "krf/graphics/krf_graphics.h"
+#include "krf/services/krf_audio.h"
+
+namespace {
+
+constexpr const char* kSource = "app_gadget_wheel";
+constexpr uint16_t kClickSample = 4013;
+constexpr int kBackdropPlane = 4;
+
+int16_t L(int index) { return gKRFLayoutTable ? gKRFLayoutTable->values[index] : int16_t(0); }
+
+// An image at the layout pair (x index, y index).
+void drawAt(CKRFGraphics* g, int image, int xIndex, int yIndex) { g->drawImage(image, L(xIndex), L(yIndex)); }
+
+// The first image of each pointer, in pointer order.
+constexpr int kPointerImage[kAppWheelPointers] = {587, 591, 595, 599, 603};
+
+}  // namespace
+
+CAppGadgetWheel::CAppGadgetWheel() : CAppGadgetWheel(nullptr) {}
+
+CAppGadgetWheel::CAppGadgetWheel(CKRFObject* parent) : CKRFGadget(parent) { setName("gdtWhl"); }
+
+CKRFObject* CAppGadgetWheel::make() { return new (std::nothrow) CAppGadgetWheel(); }
+
+KRStatus CAppGadgetWheel::create(const KRFGadgetTemplate* tmpl) { return createWith(tmpl, false, kSource); }
+
+KRStatus CAppGadgetWheel::createWith(const KRFGadgetTemplate* tmpl, bool smallWheel, const char* source) {
+  KRStatus st = CKRFGadget::create(tmpl);
+  if (st < 0) return KRFReported(this, source, __LINE__, st);
+  AppWheelModels* models = AppCurrentWheelModels();
+  model_ = models ? (smallWheel ? static_cast<CAppWheel*>(models->small) : models->big) : nullptr;
+  if (!application_ || !model_) return KRFReported(this, source, __LINE__, kKRErrMissingService);
+  if (tmpl) {
+    copyTemplatePlacement(*tmpl);
+    width_ = tmpl->graphic.width == 0xFFFF ? 0 : tmpl->graphic.width;
+    height_ = tmpl->graphic.height == 0xFFFF ? 0 : tmpl->graphic.height;
+  }
+  layout();
+  spin_.startAngle = spin_.currentAngle = uint16_t(KRFRandom(256));
+  for (int k = 1; k <= 5; ++k) {
+    flags_[k - 1] = 0;
+    model_->setSpecialFlag(k, 0);
+  }
+  paused_ = 0;
+  return 0;
+}
+
+void CAppGadgetWheel::layout() {
+  CKRFGadget::layout();
+  rect_.width = int16_t(width_);
+  rect_.height = int16_t(height_);
+  rect_.y = yAnchor_.position;
+  if (alignment_ == 1)
+    rect_.x = int16_t(xAnchor_.position - width_ / 2);
+  else if (alignment_ == 2)
+    rect_.x = int16_t(xAnchor_.position - width_);
+  else
+    rect_.x = xAnchor_.position;
+}
+
+void CAppGadgetWheel::setActive(int on) {
+  invalidate();
+  active_ = on ? 1 : 0;
+}
+
+void CAppGadgetWheel::startSpin(uint32_t turn) {
+  if (model_) model_->prepareMapping(1);
+  spin_.start(turn, uint32_t(400 + KRFRandom(200)));
+}
+
+void CAppGadgetWheel::spin(int strength) { startSpin(AppWheelSpin::turnForStrength(strength)); }
+
+void CAppGadgetWheel::spinToWedge(int k) { startSpin(AppWheelSpin::turnToWedge(spin_.startAngle, k)); }
+
+void CAppGadgetWheel::finishSpin() { spin_.elapsed = spin_.duration; }
+
+uint32_t CAppGadgetWheel::wedgeAtPointer() {
+  return model_ ? model_->wedgeValueAt(spin_.startAngle, pointers_[kAppWheelCentrePointer] != 0) : 0;
+}
+
+void CAppGadgetWheel::removeWedgePrize(int k) {
+  if (k < 1 || k > 5) return;
+  flags_[k - 1] = 0;
+  if (!model_) return;
+  model_->setSpecialFlag(k, 0);
+  int places[2] = {-1, -1};
+  switch (k) {
+    case kAppWedgePrize: places[0] = 4; break;
+    case kAppWedgeJackpot: places[0] = 11; break;
+    case kAppWedgeMystery: places[0] = 11, places[1] = 17; break;
+    case kAppWedgeKeepTurn: places[0] = 18; break;
+    default: break;
+  }
+  for (int place : places)
+    if (place >= 0 && AppWedgeAt(model_->layout(), place).value == uint32_t(k)) model_->replaceWedge(place);
+}
+
+void CAppGadgetWheel::setRound(int layout) {
+  layout_ = uint16_t(layout);
+  if (model_) {
+    model_->buildStrip(0, layout);
+    for (int k = 1; k <= 5; ++k) flags_[k - 1] = model_->specialFlag(k);
+  }
+  if (!flags_[kAppWedgePrize - 1]) removeWedgePrize(kAppWedgePrize);
+  if (!flags_[kAppWedgeKeepTurn - 1]) removeWedgePrize(kAppWedgeKeepTurn);
+  invalidate();
+}
+
+void CAppGadgetWheel::update() {
+  if (!active_ || paused_ || !application_) return;
+  CKRFMetrics* metrics = application_->metrics();
+  if (spin_.spinning) {
+    uint32_t dt = metrics ? metrics->getFrameTicks(1, 50) : 1;
+    spin_.advance(dt);
+    uint8_t before = pointers_[kAppWheelCentrePointer];
+    AppWheelPegThresholds t{L(721), L(722), L(723), L(724)};
+    spin_.pointerStates(model_ ? model_->stripWidth() : 0, t, pointers_);
+    uint8_t now = pointers_[kAppWheelCentrePointer];
+    if (now != before && (now == 2 || now == 3) && application_->audioManager())
+      application_->audioManager()->playSample(kClickSample, 8, 0, 32, 30, false);
+    invalidate();
+    application_->resetIdleFrames();
+  }
+  blink_ += metrics ? metrics->getFrameTicks(0, 10) : 0;
+  if (blink_ >= 80) blink_ = 0;
+  invalidate();
+  application_->resetIdleFrames();
+}
+
+void CAppGadgetWheel::draw(const KRRect& rect, int alpha) {
+  (void)alpha;
+  if (!active_ || !graphics_ || !model_ || !graphics_->isRectRecordDirty(rect)) return;
+  CKRFGraphics* g = graphics_;
+  g->queuePlane(kBackdropPlane, 0, 0, rect.width, rect.height, rect.x, rect.y);
+  if (mode_ == 1) {
+    drawAt(g, 570, 740, 739);
+  } else if (mode_ == 4) {
+    drawAt(g, 613, 719, 718);
+  } else if (currentPlayer_ == 0) {
+    drawAt(g, 570, 740, 739), drawAt(g, 576, 738, 737), drawAt(g, 578, 736, 735);
+  } else if (currentPlayer_ == 1) {
+    drawAt(g, 568, 742, 741), drawAt(g, 572, 740, 739), drawAt(g, 577, 738, 737);
+  } else {
+    drawAt(g, 567, 744, 743), drawAt(g, 569, 742, 741), drawAt(g, 574, 740, 739);
+  }
+  if (blink_ < 40 && mode_ < 4) drawAt(g, 571 + 2 * currentPlayer_, 740, 739);
+  // A wheel shown before the background mapping got through is completed
+  // first, so that it never shows in part.
+  model_->prepareMapping(1);
+  model_->render(0, rect, spin_.currentAngle);
+  auto pointer = [&](int i, int xIndex, int yIndex) { drawAt(g, kPointerImage[i] + pointers_[i], xIndex, yIndex); };
+  if (mode_ == 1 || mode_ == 4) {
+    pointer(2, 730, 729);
+    if (mode_ == 4) drawAt(g, 612, 719, 718);
+  } else if (currentPlayer_ == 0) {
+    pointer(2, 730, 729), pointer(3, 728, 727), pointer(4, 726, 725);
+  } else if (currentPlayer_ == 1) {
+    pointer(1, 732, 731), pointer(2, 730, 729), pointer(3, 728, 727);
+  } else {
+    pointer(0, 734, 733), pointer(1, 732, 731), pointer(2, 730, 729);
+  }
+}
+
+int16_t CAppGadgetWheel::serialise(KRStream* stream) {
+  uint8_t spinning = spin_.spinning;
+  KRStatus st = 0;
+  auto field = [&](KRStatus s) {
+    if (st >= 0 && s < 0) st = KRFReported(this, kSource, __LINE__, s);
+    return st >= 0;
+  };
+  field(KRStreamSerialiseByte(stream, active_, 1)) && field(KRStreamSerialiseByte(stream, spinning, 1)) &&
+      field(KRStreamSerialiseLong(stream, spin_.duration, 1)) &&
+      field(KRStreamSerialiseLong(stream, spin_.totalTurn, 1)) &&
+      field(KRStreamSerialiseLong(stream, spin_.elapsed, 1)) &&
+      field(KRStreamSerialiseWord(stream, spin_.startAngle, 1)) &&
+      field(KRStreamSerialiseWord(stream, spin_.currentAngle, 1)) &&
+      field(KRStreamSerialiseWord(stream, layout_, 1)) && field(KRStreamSerialiseByte(stream, currentPlayer_, 1)) &&
+      field(KRStreamSerialiseByte(stream, mode_, 1)) && field(KRStreamSerialiseBytes(stream, flags_, 5, 1));
+  if (st < 0) return int16_t(st);
+  if (KRStreamDirection(stream) == 1) {
+    spin_.spinning = spinning ? 1 : 0;
+    spin_.startAngle &= 255;
+    spin_.currentAngle &= 255;
+    if (spin_.elapsed > spin_.duration) spin_.elapsed = spin_.duration;
+    if (model_) {
+      if (active_) model_->prepareMapping(1);
+      model_->buildStrip(0, layout_);
+      // The saved flags are the truth; the layout's own may not match.
+      for (int k = 1; k <= 5; ++k) model_->setSpecialFlag(k, flags_[k - 1]);
+    }
+    for (int k = 1; k <= 5; ++k)
+      if (!flags_[k - 1]) removeWedgePrize(k);
+  }
+  return 0;
+}
