@@ -15,6 +15,7 @@
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/services/krf_ui.h"
+#include "support/gadget_record.h"
 #include "support/krf_form_fixture.h"
 #include "support/plain_art_fixture.h"
 
@@ -71,14 +72,7 @@ inline KRFGadgetTemplate placed(uint16_t id, int16_t x, int16_t y, int16_t paddi
 // A record of `size` bytes with its header: absolute x and y indexes,
 // left-aligned, no neighbours.
 inline Bytes recordHeader(uint16_t id, uint8_t kind, uint16_t xIndex, uint16_t yIndex, size_t size) {
-  namespace r = krf_record;
-  Bytes b(size, 0);
-  put16(b, r::kId, id);
-  put8(b, r::kKind, kind);
-  put16(b, r::kXValue, xIndex);
-  put16(b, r::kYValue, yIndex);
-  for (uint32_t d = 0; d < 4; ++d) put16(b, r::kNeighbours + 2 * d, 0xFFFF);
-  return b;
+  return krftest::gadgetRecordHeader(id, kind, xIndex, yIndex, size);
 }
 
 struct KeySpec {

@@ -11,6 +11,7 @@
 #include "krf/gadgets/krf_gadget_handler.h"
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_font_manager.h"
+#include "support/gadget_record.h"
 #include "support/krf_form_fixture.h"
 #include "support/plain_art_fixture.h"
 
@@ -71,14 +72,7 @@ inline KRFGadgetTemplate placed(uint16_t id, int16_t x, int16_t y, uint32_t alig
 // indexes x and y (pixels 2x, 2y), alignment 0, no neighbours; the kind's
 // fields zero for the caller to set.
 inline Bytes gadgetRecord(uint16_t id, uint8_t kind, uint16_t x, uint16_t y) {
-  namespace rec = krf_record;
-  Bytes b(rec::kFixedSize[kind], 0);
-  krftest::put16(b, rec::kId, id);
-  krftest::put8(b, rec::kKind, kind);
-  krftest::put16(b, rec::kXValue, x);
-  krftest::put16(b, rec::kYValue, y);
-  for (uint32_t i = 0; i < 4; ++i) krftest::put16(b, rec::kNeighbours + 2 * i, 0xFFFF);
-  return b;
+  return krftest::gadgetRecordHeader(id, kind, x, y);
 }
 
 class SimpleGadgetTest : public krftest::PlainArtFixture {
