@@ -1,7 +1,9 @@
 // Plain artwork for the framework's drawing tests: sprite sets whose images
 // are each one colour of their own (palette index i + 1 for image i), a
 // bitmap font of equal glyphs loaded into a font manager, and the screen
-// helpers that clear the screen and count pixels of one colour.
+// helpers that clear the screen and count pixels of one colour; and on
+// them the gadget rig: a root gadget handler under the recording form that
+// spans the screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "krf/core/krf_metrics.h"
+#include "krf/gadgets/krf_gadget_handler.h"
+#include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "support/krf_form_fixture.h"
 
@@ -124,6 +129,45 @@ class PlainArtFixture : public KRFFormFixture {
  private:
   PlainArtRig rig_{};
   bool loaded_ = false;
+};
+
+// The plain art and font of rig(), a root gadget handler spanning the
+// screen and a cleared screen.
+class PlainGadgetFixture : public PlainArtFixture {
+ protected:
+  virtual PlainArtRig rig() const = 0;
+
+  void SetUp() override {
+    PlainArtFixture::SetUp();
+    if (HasFatalFailure()) return;
+    loadPlainArt(rig());
+    if (HasFatalFailure()) return;
+    root = std::make_unique<CKRFGadgetHandler>(form.get());
+    root->setSize(kScreenWidth, kScreenHeight);
+    clearScreen();
+  }
+  void TearDown() override {
+    root.reset();
+    releasePlainArt();
+    PlainArtFixture::TearDown();
+  }
+
+  // Adds a new gadget of class T to the root (or the handler given); null
+  // when adding failed.
+  template <class T>
+  T* add(const KRFGadgetTemplate& t, CKRFGadgetHandler* handler = nullptr) {
+    T* g = new T();
+    if ((handler ? handler : root.get())->addGadget(&t, g) < 0) return nullptr;
+    return g;
+  }
+  // One frame step of the given ticks: the metrics, then the gadgets.
+  void frame(uint32_t ticks) {
+    headless->advanceMs(uint64_t(ticks) * 10);
+    app->metrics()->step();
+    root->update();
+  }
+
+  std::unique_ptr<CKRFGadgetHandler> root;
 };
 
 }  // namespace krftest

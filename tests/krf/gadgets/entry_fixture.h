@@ -177,34 +177,19 @@ inline Bytes formResource(uint16_t count, const Bytes& records, uint16_t focus =
 
 // ---------------------------------------------------------------------------
 
-class EntryFixture : public krftest::PlainArtFixture {
+class EntryFixture : public krftest::PlainGadgetFixture {
  protected:
-  void SetUp() override {
-    krftest::PlainArtFixture::SetUp();
-    if (HasFatalFailure()) return;
-    loadPlainArt({kArt, std::size(kArt), kArtSet, kGlyphSet, kFont, kRepertoire, kGlyphWidth, kLineHeight, kGlyphColour});
-    if (HasFatalFailure()) return;
-    root = std::make_unique<CKRFGadgetHandler>(form.get());
-    root->setSize(krftest::kScreenWidth, krftest::kScreenHeight);
-    clearScreen();
+  krftest::PlainArtRig rig() const override {
+    return {kArt, std::size(kArt), kArtSet, kGlyphSet, kFont, kRepertoire, kGlyphWidth, kLineHeight, kGlyphColour};
   }
   void TearDown() override {
     if (app && app->userInterface() && app->userInterface()->formHandler())
       app->userInterface()->formHandler()->closeAllForms();
     if (app && app->userInterface() && app->userInterface()->formHandler())
       app->userInterface()->formHandler()->removeClosedForms();
-    root.reset();
-    releasePlainArt();
-    krftest::PlainArtFixture::TearDown();
+    krftest::PlainGadgetFixture::TearDown();
   }
 
-  // A new gadget of class T added to the root; null when adding failed.
-  template <class T>
-  T* add(const KRFGadgetTemplate& t) {
-    T* g = new T();
-    if (root->addGadget(&t, g) < 0) return nullptr;
-    return g;
-  }
   // Opens form `id` from its resource on the form handler (the top form,
   // which typed keys reach); null when it does not open.
   krftest::RecordingForm* openForm(uint16_t id, Bytes resource) {
@@ -223,19 +208,11 @@ class EntryFixture : public krftest::PlainArtFixture {
     app->graphics()->flip();
     app->graphics()->clearUpdateRegion();
   }
-  // One frame step of the given ticks: the metrics, then the gadgets.
-  void frame(uint32_t ticks) {
-    headless->advanceMs(uint64_t(ticks) * 10);
-    app->metrics()->step();
-    root->update();
-  }
   // A tap (pen down then up) at a point of the screen.
   void tap(int x, int y) {
     forms()->handlePen(1, int16_t(x), int16_t(y));
     forms()->handlePen(0, int16_t(x), int16_t(y));
   }
-
-  std::unique_ptr<CKRFGadgetHandler> root;
 };
 
 }  // namespace entrytest

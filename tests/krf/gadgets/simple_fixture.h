@@ -75,29 +75,10 @@ inline Bytes gadgetRecord(uint16_t id, uint8_t kind, uint16_t x, uint16_t y) {
   return krftest::gadgetRecordHeader(id, kind, x, y);
 }
 
-class SimpleGadgetTest : public krftest::PlainArtFixture {
+class SimpleGadgetTest : public krftest::PlainGadgetFixture {
  protected:
-  void SetUp() override {
-    krftest::PlainArtFixture::SetUp();
-    if (HasFatalFailure()) return;
-    loadPlainArt({kArt, std::size(kArt), kArtSet, kGlyphSet, kFont, kRepertoire, kGlyphWidth, kLineHeight, kGlyphColour});
-    if (HasFatalFailure()) return;
-    root = std::make_unique<CKRFGadgetHandler>(form.get());
-    root->setSize(krftest::kScreenWidth, krftest::kScreenHeight);
-    clearScreen();
-  }
-  void TearDown() override {
-    root.reset();
-    releasePlainArt();
-    krftest::PlainArtFixture::TearDown();
-  }
-
-  // Adds a new gadget of class T to the root; null when adding failed.
-  template <class T>
-  T* add(const KRFGadgetTemplate& t, CKRFGadgetHandler* handler = nullptr) {
-    T* g = new T();
-    if ((handler ? handler : root.get())->addGadget(&t, g) < 0) return nullptr;
-    return g;
+  krftest::PlainArtRig rig() const override {
+    return {kArt, std::size(kArt), kArtSet, kGlyphSet, kFont, kRepertoire, kGlyphWidth, kLineHeight, kGlyphColour};
   }
 
   // The gadget drawn as its handler draws it, everything dirty.
@@ -121,12 +102,6 @@ class SimpleGadgetTest : public krftest::PlainArtFixture {
     uint16_t c = pixel(0, 0);
     clearScreen();
     return c;
-  }
-  // One frame step of the given ticks: the metrics, then the gadgets.
-  void frame(uint32_t ticks) {
-    headless->advanceMs(uint64_t(ticks) * 10);
-    app->metrics()->step();
-    root->update();
   }
   // Reads `count` records from a buffer of exactly their size (so that
   // ASan sees a read past them) into the root: the reader's status.
@@ -153,8 +128,6 @@ class SimpleGadgetTest : public krftest::PlainArtFixture {
     for (const KRFGadgetEvent& e : form->controls) v.push_back(e.type);
     return v;
   }
-
-  std::unique_ptr<CKRFGadgetHandler> root;
 };
 
 }  // namespace simpletest
