@@ -8,6 +8,7 @@
 #include "platform/shell/kr_startup.h"
 #include "tests/platform/kr_db_test_folders.h"
 #include "tests/platform/kr_resource_test_source.h"
+#include "support/texts_settings_fixture.h"
 
 namespace {
 
@@ -24,32 +25,24 @@ class ControlsApp : public CKRFApplication {
   ControlsApp() { resources_ = new CKRFResourceManager(this); }
 };
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public kr_test::TextsSettingsFixture {
  protected:
   void SetUp() override {
-    folders_.use("SaveDir");
-    KRStartupRecord& rec = KRGetStartupRecord();
-    rec.titleStringId = 7420;
-    rec.creatorCode = KRFourCC("KRZP");
-    KRGetResourceManager().clear();
-    KRGetResourceManager().addSource(new CKRResourceSourceEXE);
-    auto* texts = new kr_test::MemorySource;
-    texts->putText(10, "Up");
-    texts->putText(14, "Action");
-    texts->putText(25, "None");
-    KRGetResourceManager().addSource(texts);
-    ASSERT_EQ(KROpenPreferences(), 0);
+    kr_test::TextsSettingsFixture::SetUp();
+    if (HasFatalFailure()) return;
     KRResetKeyMessages();
     KRSetDefaultControlMapping(testMap);
   }
   void TearDown() override {
     KRSetDefaultControlMapping(nullptr);
     KRResetKeyMessages();
-    KRClosePreferences();
-    KRGetResourceManager().clear();
-    KRGetStartupRecord() = KRStartupRecord{};
+    kr_test::TextsSettingsFixture::TearDown();
   }
-  kr_test::TestFolders folders_;
+  void putTexts(kr_test::MemorySource& texts) override {
+    texts.putText(10, "Up");
+    texts.putText(14, "Action");
+    texts.putText(25, "None");
+  }
 };
 
 TEST_F(ControlsTest, StartsWithTheProgramsMapAndForwardsKeys) {

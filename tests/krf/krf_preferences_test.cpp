@@ -15,6 +15,7 @@
 #include "platform/kr_db_test_folders.h"
 #include "platform/storage/kr_preferences.h"
 #include "platform/shell/kr_startup.h"
+#include "support/settings_fixture.h"
 
 namespace {
 
@@ -84,23 +85,8 @@ class ReportingApp : public CKRFApplication {
   std::vector<std::string> reports;
 };
 
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public kr_test::SettingsFixture {
  protected:
-  void SetUp() override {
-    folders_.use("SaveDir");
-    KRGetStartupRecord().titleStringId = 7420;
-    KRGetStartupRecord().creatorCode = KRFourCC("KRZP");
-    ASSERT_EQ(KROpenPreferences(), 0);
-  }
-  void TearDown() override {
-    KRClosePreferences();
-    KRGetStartupRecord() = KRStartupRecord{};
-    KRGetFrameworkSettings() = KRFrameworkSettings{};
-  }
-  void reopen() {
-    ASSERT_EQ(KRClosePreferences(), 0);
-    ASSERT_EQ(KROpenPreferences(), 0);
-  }
   std::vector<uint8_t> stored(uint16_t id) {
     std::vector<uint8_t> b(KRGetPreferencesSize(id, true));
     if (!b.empty()) {
@@ -112,8 +98,6 @@ class PreferencesTest : public ::testing::Test {
   void put(uint16_t id, std::vector<uint8_t> bytes) {
     ASSERT_EQ(KRWritePreferencesChecked(id, true, bytes.data(), uint32_t(bytes.size()), true), 0);
   }
-
-  kr_test::TestFolders folders_;
 };
 
 void fill(UserPrefs& p) {

@@ -15,6 +15,7 @@
 #include "platform/kr_db_test_folders.h"
 #include "platform/storage/kr_preferences.h"
 #include "platform/shell/kr_startup.h"
+#include "support/settings_fixture.h"
 
 namespace {
 
@@ -33,30 +34,23 @@ KRStatus gameLikeMap(KRControlsManager* m) {
 KRStatus askForManagerDefault(KRControlsManager*) { return 2; }
 KRStatus mapNothing(KRControlsManager*) { return 0; }
 
-class Controls : public ::testing::Test {
+class Controls : public kr_test::SettingsFixture {
  protected:
   void SetUp() override {
     host::setBackend(std::make_unique<host::HeadlessBackend>());
     headless_ = static_cast<host::HeadlessBackend*>(&host::backend());
-    folders_.use("SaveDir");
-    KRGetStartupRecord().titleStringId = 7420;
-    KRGetStartupRecord().creatorCode = KRFourCC("KRZP");
-    ASSERT_EQ(KROpenPreferences(), 0);
+    kr_test::SettingsFixture::SetUp();
+    if (HasFatalFailure()) return;
     gDown.clear();
     KRResetKeyMessages();
   }
   void TearDown() override {
-    KRClosePreferences();
-    KRGetStartupRecord() = KRStartupRecord{};
+    kr_test::SettingsFixture::TearDown();
     KRSetAsyncKeySource(nullptr);
     KRSetRegistrySource({});
     KRSetDefaultControlMapping(nullptr);
     KRResetKeyMessages();
     host::setBackend(nullptr);
-  }
-  void reopen() {
-    ASSERT_EQ(KRClosePreferences(), 0);
-    ASSERT_EQ(KROpenPreferences(), 0);
   }
   static std::vector<uint8_t> mapOf(const KRWindowsControlsManager& m) {
     return std::vector<uint8_t>(m.keyMap(), m.keyMap() + 256);
@@ -70,7 +64,6 @@ class Controls : public ::testing::Test {
     ASSERT_EQ(KRWritePreferences(krctl::kMapPreferenceId, true, bytes.data(), uint32_t(bytes.size())), 0);
   }
 
-  kr_test::TestFolders folders_;
   host::HeadlessBackend* headless_ = nullptr;
 };
 

@@ -15,31 +15,15 @@
 #include "platform/storage/kr_preferences.h"
 #include "platform/shell/kr_startup.h"
 #include "support/exe_strings.h"
+#include "support/settings_fixture.h"
 
 namespace {
 
-class Preferences : public ::testing::Test {
+class Preferences : public kr_test::SettingsFixture {
  protected:
-  void SetUp() override {
-    save_ = folders_.use("SaveDir");
-    KRGetStartupRecord().titleStringId = 7420;
-    KRGetStartupRecord().creatorCode = KRFourCC("KRZP");
-    ASSERT_EQ(KROpenPreferences(), 0);
-  }
-  void TearDown() override {
-    KRClosePreferences();
-    KRGetStartupRecord() = KRStartupRecord{};
-    KRGetFrameworkSettings() = KRFrameworkSettings{};
-  }
   std::string file() const { return save_ + "/Vantelo-Settings.pdb"; }
-  void reopen() {
-    ASSERT_EQ(KRClosePreferences(), 0);
-    ASSERT_EQ(KROpenPreferences(), 0);
-  }
 
-  kr_test::TestFolders folders_;
   kr_test::ScopedExeStrings strings_;
-  std::string save_;
 };
 
 TEST_F(Preferences, DatabaseIsNamedAfterTheTitleAndMadeInSaveDir) {

@@ -27,9 +27,7 @@ enum : uint16_t {
   kFirstStripSprite = 658,  // to 667
   kFont = 150,
 };
-struct Art {
-  uint16_t id, width, height;
-};
+using Art = krftest::PlainArt;
 inline constexpr Art kArt[] = {
     {kTile, 10, 12},        {kPressedTile, 8, 12},   {kFocusedTile, 10, 12},
     {kButtonLeft, 8, 10},   {kButtonMiddle, 6, 10},  {kButtonRight, 8, 10},
@@ -45,28 +43,12 @@ inline constexpr int kGlyphWidth = simpletest::kGlyphWidth, kLineHeight = simple
 inline constexpr uint16_t kGlyphColour = simpletest::kGlyphColour;
 
 // Distinct colours, never black or the glyph white.
-inline uint16_t colourAt(size_t i) { return uint16_t(0x0841 * (i + 1) + 0x2000 * (i % 3)); }
-inline uint16_t colourOf(uint16_t id) {
-  for (size_t i = 0; i < std::size(kArt); ++i)
-    if (kArt[i].id == id) return colourAt(i);
-  return 0;
-}
+inline uint16_t colourAt(size_t i) { return krftest::plainColourAt(i); }
+inline uint16_t colourOf(uint16_t id) { return krftest::plainColourOf(kArt, id); }
 
 // A "qBST" set of plain pictures: picture i in colours[i].
 inline Bytes plainSet(const Art* art, size_t count, const std::vector<uint16_t>& colours) {
-  std::vector<krtest::BlobDesc> blobs;
-  std::vector<uint16_t> palette{0};
-  for (size_t i = 0; i < count; ++i) {
-    krtest::BlobDesc b;
-    b.id = art[i].id;
-    b.width = art[i].width;
-    b.height = art[i].height;
-    b.pixels.assign(size_t(b.width) * b.height, uint8_t(i + 1));
-    b.pixelField = uint16_t(b.pixels.size());
-    blobs.push_back(std::move(b));
-    palette.push_back(colours[i]);
-  }
-  return simpletest::plainSet(blobs, palette);
+  return krftest::plainArtSet(art, count, colours);
 }
 
 // A push button template at (x, y) with the stand-in frames, font 150 and

@@ -12,38 +12,23 @@
 #include "platform/storage/kr_preferences.h"
 #include "platform/storage/kr_resource_source.h"
 #include "support/exe_strings.h"
+#include "support/texts_settings_fixture.h"
 
 namespace kr_test {
 
 inline constexpr uint16_t kDefaultTableId = 900;
 inline constexpr const char* kDefaultTable = "5\nPlayer 1,10\nPlayer 2,9\nPlayer 3,8\nPlayer 4,7\nPlayer 5,6\n";
 
-class HighscoreFixture : public ::testing::Test {
+class HighscoreFixture : public TextsSettingsFixture {
  protected:
-  void SetUp() override {
-    folders_.use("SaveDir");
-    KRStartupRecord& rec = KRGetStartupRecord();
-    rec.titleStringId = 7420;
-    rec.creatorCode = KRFourCC("KRZP");
+  void describe(KRStartupRecord& rec) override {
     rec.highscoreVersion = 3;
     rec.highscoreOldestRevision = 0;
     rec.submissionStringId = 800;
-    KRGetResourceManager().clear();
-    KRGetResourceManager().addSource(new CKRResourceSourceEXE);
-    texts_ = new MemorySource;
-    texts_->putText(kDefaultTableId, kDefaultTable);
-    KRGetResourceManager().addSource(texts_);
-    ASSERT_EQ(KROpenPreferences(), 0);
   }
-  void TearDown() override {
-    KRClosePreferences();
-    KRGetResourceManager().clear();
-    KRGetStartupRecord() = KRStartupRecord{};
-  }
+  void putTexts(MemorySource& texts) override { texts.putText(kDefaultTableId, kDefaultTable); }
 
-  TestFolders folders_;
   ScopedExeStrings strings_;
-  MemorySource* texts_ = nullptr;  // owned by the resource manager
 };
 
 }  // namespace kr_test

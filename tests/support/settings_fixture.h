@@ -25,6 +25,11 @@ class SettingsFixture : public ::testing::Test {
     KRGetStartupRecord() = KRStartupRecord{};
     KRGetFrameworkSettings() = KRFrameworkSettings{};
   }
+  // The database closed and opened again.
+  void reopen() {
+    ASSERT_EQ(KRClosePreferences(), 0);
+    ASSERT_EQ(KROpenPreferences(), 0);
+  }
 
   TestFolders folders_;
   std::string save_;

@@ -8,6 +8,7 @@
 #include "platform/storage/kr_database.h"
 #include "support/krf_form_fixture.h"
 #include "support/temp_dir.h"
+#include "support/vtdata_build_dir.h"
 #include "tools/vtdata/vtdata_build.h"
 #include "tools/vtdata/vtdata_forms.h"
 #include "tools/vtdata/vtdata_image.h"
@@ -16,12 +17,9 @@ namespace {
 
 using krftest::layoutValueOf;
 
-// Indexes of the test's layout source; the fixture's table holds 2 × index.
-const char* kLayout = R"(
-modes = [68]
-[scale]
-68 = [1, 1]
-[[entry]]
+// Indexes of the test's layout source (after its one-mode head); the
+// fixture's table holds 2 × index.
+const char* kLayout = R"([[entry]]
 name = "gap"
 index = 5
 base = 10
@@ -138,21 +136,14 @@ key_step = 10
 class FormRoundTrip : public krftest::KRFFormFixture {
  protected:
   std::vector<uint8_t> buildForm() {
-    vtdata::RgbaImage img(2, 2);
     std::string e;
-    EXPECT_TRUE(vtdata::writePng(dir.file("p.png"), img, e)) << e;
-    std::ofstream(dir.file("layout.toml")) << kLayout;
+    EXPECT_TRUE(vttest::writePlainPng(dir.file("p.png"), 2, 2, 0, e)) << e;
+    vttest::writeLayout(dir.file("layout.toml"), kLayout);
     std::ofstream(dir.file("forms.toml")) << kSource;
     vtdata::BuildOptions o;
     o.layoutPath = dir.file("layout.toml");
     EXPECT_EQ(vtdata::buildDataFile(dir.file("forms.toml"), dir.file("Forms.pdb"), o, e), kKROk) << e;
-    CKRResourceDatabaseWin32 db;
-    std::vector<uint8_t> out;
-    if (db.openPath(dir.file("Forms.pdb"), false) != kKROk) return out;
-    out.resize(db.getResourceSize(vtdata::kTypeForm, 9000));
-    db.readResource(vtdata::kTypeForm, 9000, uint32_t(out.size()), out.data());
-    db.close();
-    return out;
+    return vttest::readResource(dir.file("Forms.pdb"), vtdata::kTypeForm, 9000);
   }
 
   TempDir dir;

@@ -11,6 +11,7 @@
 #include "krf/gadgets/krf_gadget_template.h"
 #include "platform/storage/kr_database.h"
 #include "support/temp_dir.h"
+#include "support/vtdata_build_dir.h"
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_build.h"
 #include "tools/vtdata/vtdata_forms.h"
@@ -21,11 +22,8 @@ namespace {
 namespace rec = krf_record;
 namespace frm = krf_form_resource;
 
-const char* kLayout = R"(
-modes = [68]
-[scale]
-68 = [1, 1]
-[[entry]]
+// The entries of the layout source (after its one-mode head).
+const char* kLayout = R"([[entry]]
 name = "gap"
 index = 10
 base = 4
@@ -150,16 +148,14 @@ columns = [{ width = 60, align = "right", image = true }, { width = 40 }]
 scroll_bar = true
 )";
 
-uint16_t be16(const std::vector<uint8_t>& b, size_t at) { return uint16_t((b.at(at) << 8) | b.at(at + 1)); }
+using vttest::be16;
 
 class FormBuild : public ::testing::Test {
  protected:
   void SetUp() override {
-    vtdata::RgbaImage img(4, 4);
-    for (size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = 0xFF;
     std::string e;
-    ASSERT_TRUE(vtdata::writePng(dir.file("p.png"), img, e)) << e;
-    std::ofstream(dir.file("layout.toml")) << kLayout;
+    ASSERT_TRUE(vttest::writePlainPng(dir.file("p.png"), 4, 4, 0xFF, e)) << e;
+    vttest::writeLayout(dir.file("layout.toml"), kLayout);
     std::ofstream(dir.file("strings.toml")) << kStrings;
   }
 
@@ -173,16 +169,7 @@ class FormBuild : public ::testing::Test {
     return vtdata::buildDataFile(dir.file("forms.toml"), dir.file("Forms.pdb"), o, error);
   }
 
-  std::vector<uint8_t> form(uint16_t id) {
-    CKRResourceDatabaseWin32 db;
-    std::vector<uint8_t> out;
-    if (db.openPath(dir.file("Forms.pdb"), false) != kKROk) return out;
-    const uint32_t size = db.getResourceSize(vtdata::kTypeForm, id);
-    out.resize(size);
-    db.readResource(vtdata::kTypeForm, id, size, out.data());
-    db.close();
-    return out;
-  }
+  std::vector<uint8_t> form(uint16_t id) { return vttest::readResource(dir.file("Forms.pdb"), vtdata::kTypeForm, id); }
 
   TempDir dir;
 };

@@ -13,6 +13,7 @@
 #include "krf/menus/krf_menu_format.h"
 #include "platform/storage/kr_database.h"
 #include "support/temp_dir.h"
+#include "support/vtdata_build_dir.h"
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_build.h"
 #include "tools/vtdata/vtdata_image.h"
@@ -22,11 +23,8 @@ namespace {
 
 namespace res = krf_menu_resource;
 
-const char* kLayout = R"(
-modes = [68]
-[scale]
-68 = [1, 1]
-[[entry]]
+// The entries of the layout source (after its one-mode head).
+const char* kLayout = R"([[entry]]
 name = "gap"
 index = 10
 base = 4
@@ -146,16 +144,14 @@ command = 6
 centred = true
 )";
 
-uint16_t be16(const std::vector<uint8_t>& b, size_t at) { return uint16_t((b.at(at) << 8) | b.at(at + 1)); }
+using vttest::be16;
 
 class MenuBuild : public ::testing::Test {
  protected:
   void SetUp() override {
-    vtdata::RgbaImage img(4, 4);
-    for (size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = 0xFF;
     std::string e;
-    ASSERT_TRUE(vtdata::writePng(dir.file("p.png"), img, e)) << e;
-    std::ofstream(dir.file("layout.toml")) << kLayout;
+    ASSERT_TRUE(vttest::writePlainPng(dir.file("p.png"), 4, 4, 0xFF, e)) << e;
+    vttest::writeLayout(dir.file("layout.toml"), kLayout);
   }
   // Builds the source; `menus` then holds every "qMNU" of the file by id.
   KRStatus build(const std::string& source, std::string& error, bool withLayout = true) {

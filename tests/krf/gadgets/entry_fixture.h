@@ -15,7 +15,9 @@
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/services/krf_ui.h"
+#include "support/gadget_record.h"
 #include "support/krf_form_fixture.h"
+#include "support/plain_art_fixture.h"
 
 namespace entrytest {
 
@@ -33,9 +35,7 @@ enum : uint16_t {
   kFont = 240,
   kNoArt = 0xFFFF,
 };
-struct Art {
-  uint16_t id, width, height;
-};
+using Art = krftest::PlainArt;
 inline constexpr Art kArt[] = {
     {kFrameLeft, 4, 10},  {kFrameMiddle, 5, 10},    {kFrameRight, 3, 10},   {kFocusLeft, 4, 10},
     {kFocusMiddle, 5, 10}, {kFocusRight, 3, 10},    {kCaret, 2, 8},         {kKey, 10, 10},
@@ -51,12 +51,8 @@ inline constexpr int kGlyphWidth = 4, kLineHeight = 6, kAdvance = 5;
 inline constexpr char16_t kRepertoire[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789'%.-";
 inline constexpr uint16_t kGlyphColour = 0xFFFF;
 
-inline uint16_t colourAt(size_t i) { return uint16_t(0x0841 * (i + 1) + 0x2000 * (i % 3)); }
-inline uint16_t colourOf(uint16_t id) {
-  for (size_t i = 0; i < std::size(kArt); ++i)
-    if (kArt[i].id == id) return colourAt(i);
-  return 0;
-}
+inline uint16_t colourAt(size_t i) { return krftest::plainColourAt(i); }
+inline uint16_t colourOf(uint16_t id) { return krftest::plainColourOf(kArt, id); }
 
 // A template at (x, y), left-aligned, with the padding given.
 inline KRFGadgetTemplate placed(uint16_t id, int16_t x, int16_t y, int16_t padding = 0) {
@@ -76,14 +72,7 @@ inline KRFGadgetTemplate placed(uint16_t id, int16_t x, int16_t y, int16_t paddi
 // A record of `size` bytes with its header: absolute x and y indexes,
 // left-aligned, no neighbours.
 inline Bytes recordHeader(uint16_t id, uint8_t kind, uint16_t xIndex, uint16_t yIndex, size_t size) {
-  namespace r = krf_record;
-  Bytes b(size, 0);
-  put16(b, r::kId, id);
-  put8(b, r::kKind, kind);
-  put16(b, r::kXValue, xIndex);
-  put16(b, r::kYValue, yIndex);
-  for (uint32_t d = 0; d < 4; ++d) put16(b, r::kNeighbours + 2 * d, 0xFFFF);
-  return b;
+  return krftest::gadgetRecordHeader(id, kind, xIndex, yIndex, size);
 }
 
 struct KeySpec {
@@ -188,67 +177,19 @@ inline Bytes formResource(uint16_t count, const Bytes& records, uint16_t focus =
 
 // ---------------------------------------------------------------------------
 
-class EntryFixture : public krftest::KRFFormFixture {
+class EntryFixture : public krftest::PlainGadgetFixture {
  protected:
-  void SetUp() override {
-    krftest::KRFFormFixture::SetUp();
-    if (HasFatalFailure()) return;
-    std::vector<krtest::BlobDesc> art;
-    std::vector<uint16_t> palette{0};
-    for (size_t i = 0; i < std::size(kArt); ++i) {
-      krtest::BlobDesc b;
-      b.id = kArt[i].id;
-      b.width = kArt[i].width;
-      b.height = kArt[i].height;
-      b.pixels.assign(size_t(b.width) * b.height, uint8_t(i + 1));
-      b.pixelField = uint16_t(b.pixels.size());
-      art.push_back(std::move(b));
-      palette.push_back(colourAt(i));
-    }
-    source->put(kKRTypeBst, kArtSet, krtest::bst(kKRBlobFormat565, kKRBlobStoreNone, palette,
-                                                  uint8_t(palette.size()), art));
-    std::vector<krtest::BlobDesc> glyphs;
-    for (int p = 0; kRepertoire[p]; ++p) {
-      krtest::BlobDesc b;
-      b.id = uint16_t(kFont + p);
-      b.width = kGlyphWidth;
-      b.height = kLineHeight;
-      b.pixels.assign(size_t(b.width) * b.height, 1);
-      b.pixelField = uint16_t(b.pixels.size());
-      glyphs.push_back(std::move(b));
-    }
-    source->put(kKRTypeBst, kGlyphSet, krtest::bst(kKRBlobFormat565, kKRBlobStoreNone, {0, kGlyphColour}, 2, glyphs));
-    ASSERT_EQ(app->graphics()->loadBlobSet(kArtSet), 0);
-    ASSERT_EQ(app->graphics()->loadBlobSet(kGlyphSet), 0);
-    fonts = std::make_unique<CKRFFontManager>(app.get());
-    ASSERT_EQ(fonts->init(kRepertoire), 0);
-    app->setFontManager(fonts.get());
-    root = std::make_unique<CKRFGadgetHandler>(form.get());
-    root->setSize(krftest::kScreenWidth, krftest::kScreenHeight);
-    clearScreen();
+  krftest::PlainArtRig rig() const override {
+    return {kArt, std::size(kArt), kArtSet, kGlyphSet, kFont, kRepertoire, kGlyphWidth, kLineHeight, kGlyphColour};
   }
   void TearDown() override {
     if (app && app->userInterface() && app->userInterface()->formHandler())
       app->userInterface()->formHandler()->closeAllForms();
     if (app && app->userInterface() && app->userInterface()->formHandler())
       app->userInterface()->formHandler()->removeClosedForms();
-    root.reset();
-    if (app) {
-      app->setFontManager(nullptr);
-      app->graphics()->releaseBlobSet(kGlyphSet);
-      app->graphics()->releaseBlobSet(kArtSet);
-    }
-    fonts.reset();
-    krftest::KRFFormFixture::TearDown();
+    krftest::PlainGadgetFixture::TearDown();
   }
 
-  // A new gadget of class T added to the root; null when adding failed.
-  template <class T>
-  T* add(const KRFGadgetTemplate& t) {
-    T* g = new T();
-    if (root->addGadget(&t, g) < 0) return nullptr;
-    return g;
-  }
   // Opens form `id` from its resource on the form handler (the top form,
   // which typed keys reach); null when it does not open.
   krftest::RecordingForm* openForm(uint16_t id, Bytes resource) {
@@ -259,11 +200,6 @@ class EntryFixture : public krftest::KRFFormFixture {
   }
   CKRFFormHandler* forms() const { return app->userInterface()->formHandler(); }
 
-  void clearScreen() {
-    app->graphics()->fillRect(0, 0, krftest::kScreenWidth, krftest::kScreenHeight, 0);
-    app->graphics()->flip();
-    app->graphics()->clearUpdateRegion();
-  }
   // The gadget drawn as its handler draws it, everything dirty, at `alpha`.
   void drawAll(CKRFGadget* g, int alpha = 255) {
     clearScreen();
@@ -272,28 +208,11 @@ class EntryFixture : public krftest::KRFFormFixture {
     app->graphics()->flip();
     app->graphics()->clearUpdateRegion();
   }
-  // How many pixels of the rectangle (screen coordinates) have the colour.
-  int count(const KRRect& r, uint16_t colour) const {
-    int n = 0;
-    for (int y = r.y; y < r.y + r.height; ++y)
-      for (int x = r.x; x < r.x + r.width; ++x)
-        if (x >= 0 && y >= 0 && x < krftest::kScreenWidth && y < krftest::kScreenHeight && pixel(x, y) == colour) ++n;
-    return n;
-  }
-  // One frame step of the given ticks: the metrics, then the gadgets.
-  void frame(uint32_t ticks) {
-    headless->advanceMs(uint64_t(ticks) * 10);
-    app->metrics()->step();
-    root->update();
-  }
   // A tap (pen down then up) at a point of the screen.
   void tap(int x, int y) {
     forms()->handlePen(1, int16_t(x), int16_t(y));
     forms()->handlePen(0, int16_t(x), int16_t(y));
   }
-
-  std::unique_ptr<CKRFFontManager> fonts;
-  std::unique_ptr<CKRFGadgetHandler> root;
 };
 
 }  // namespace entrytest

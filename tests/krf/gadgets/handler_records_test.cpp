@@ -3,6 +3,7 @@
 // past the data.
 #include <functional>
 
+#include "support/gadget_record.h"
 #include "tests/krf/gadgets/handler_test_gadget.h"
 
 namespace handlertest {
@@ -15,13 +16,7 @@ using krftest::put8;
 
 // A record of a kind with its header: id, placement values (unanchored
 // layout indexes) and no neighbours; the rest zero, sized for the kind.
-Bytes record(uint8_t kind, uint16_t id, uint32_t size = 0) {
-  Bytes b(size ? size : r::kFixedSize[kind], 0);
-  put16(b, r::kId, id);
-  put8(b, r::kKind, kind);
-  for (int d = 0; d < 4; ++d) put16(b, r::kNeighbours + 2 * d, 0xFFFF);
-  return b;
-}
+Bytes record(uint8_t kind, uint16_t id, uint32_t size = 0) { return krftest::gadgetRecordHeader(id, kind, 0, 0, size); }
 void colour(Bytes& b, size_t at, uint8_t red, uint8_t green, uint8_t blue) {
   put8(b, at, red);
   put8(b, at + 1, green);

@@ -11,7 +11,9 @@
 #include "krf/gadgets/krf_gadget_handler.h"
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_font_manager.h"
+#include "support/gadget_record.h"
 #include "support/krf_form_fixture.h"
+#include "support/plain_art_fixture.h"
 
 namespace simpletest {
 
@@ -31,9 +33,7 @@ enum : uint16_t {
   kFont = 400,
   kMissing = 499,
 };
-struct Art {
-  uint16_t id, width, height;
-};
+using Art = krftest::PlainArt;
 inline constexpr Art kArt[] = {
     {kButtonLeft, 8, 10},   {kButtonMiddle, 6, 10},   {kButtonRight, 8, 10},   {kPressedLeft, 8, 10},
     {kPressedMiddle, 6, 10}, {kPressedRight, 8, 10},  {kFocusedLeft, 8, 10},   {kFocusedMiddle, 6, 10},
@@ -50,12 +50,8 @@ inline constexpr char16_t kRepertoire[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij
 inline constexpr uint16_t kGlyphColour = 0xFFFF;
 
 // Palette index i + 1 of the art: distinct, never black or the glyph white.
-inline uint16_t colourAt(size_t i) { return uint16_t(0x0841 * (i + 1) + 0x2000 * (i % 3)); }
-inline uint16_t colourOf(uint16_t id) {
-  for (size_t i = 0; i < std::size(kArt); ++i)
-    if (kArt[i].id == id) return colourAt(i);
-  return 0;
-}
+inline uint16_t colourAt(size_t i) { return krftest::plainColourAt(i); }
+inline uint16_t colourOf(uint16_t id) { return krftest::plainColourOf(kArt, id); }
 
 inline Bytes plainSet(const std::vector<krtest::BlobDesc>& blobs, const std::vector<uint16_t>& palette) {
   return krtest::bst(kKRBlobFormat565, kKRBlobStoreNone, palette, uint8_t(palette.size()), blobs);
@@ -76,78 +72,15 @@ inline KRFGadgetTemplate placed(uint16_t id, int16_t x, int16_t y, uint32_t alig
 // indexes x and y (pixels 2x, 2y), alignment 0, no neighbours; the kind's
 // fields zero for the caller to set.
 inline Bytes gadgetRecord(uint16_t id, uint8_t kind, uint16_t x, uint16_t y) {
-  namespace rec = krf_record;
-  Bytes b(rec::kFixedSize[kind], 0);
-  krftest::put16(b, rec::kId, id);
-  krftest::put8(b, rec::kKind, kind);
-  krftest::put16(b, rec::kXValue, x);
-  krftest::put16(b, rec::kYValue, y);
-  for (uint32_t i = 0; i < 4; ++i) krftest::put16(b, rec::kNeighbours + 2 * i, 0xFFFF);
-  return b;
+  return krftest::gadgetRecordHeader(id, kind, x, y);
 }
 
-class SimpleGadgetTest : public krftest::KRFFormFixture {
+class SimpleGadgetTest : public krftest::PlainGadgetFixture {
  protected:
-  void SetUp() override {
-    krftest::KRFFormFixture::SetUp();
-    if (HasFatalFailure()) return;
-    std::vector<krtest::BlobDesc> art;
-    std::vector<uint16_t> palette{0};
-    for (size_t i = 0; i < std::size(kArt); ++i) {
-      krtest::BlobDesc b;
-      b.id = kArt[i].id;
-      b.width = kArt[i].width;
-      b.height = kArt[i].height;
-      b.pixels.assign(size_t(b.width) * b.height, uint8_t(i + 1));
-      b.pixelField = uint16_t(b.pixels.size());
-      art.push_back(std::move(b));
-      palette.push_back(colourAt(i));
-    }
-    source->put(kKRTypeBst, kArtSet, plainSet(art, palette));
-    std::vector<krtest::BlobDesc> glyphs;
-    for (int p = 0; kRepertoire[p]; ++p) {
-      krtest::BlobDesc b;
-      b.id = uint16_t(kFont + p);
-      b.width = kGlyphWidth;
-      b.height = kLineHeight;
-      b.pixels.assign(size_t(b.width) * b.height, 1);
-      b.pixelField = uint16_t(b.pixels.size());
-      glyphs.push_back(std::move(b));
-    }
-    source->put(kKRTypeBst, kGlyphSet, plainSet(glyphs, {0, kGlyphColour}));
-    ASSERT_EQ(app->graphics()->loadBlobSet(kArtSet), 0);
-    ASSERT_EQ(app->graphics()->loadBlobSet(kGlyphSet), 0);
-    fonts = std::make_unique<CKRFFontManager>(app.get());
-    ASSERT_EQ(fonts->init(kRepertoire), 0);
-    app->setFontManager(fonts.get());
-    root = std::make_unique<CKRFGadgetHandler>(form.get());
-    root->setSize(krftest::kScreenWidth, krftest::kScreenHeight);
-    clearScreen();
-  }
-  void TearDown() override {
-    root.reset();
-    if (app) {
-      app->setFontManager(nullptr);
-      app->graphics()->releaseBlobSet(kGlyphSet);
-      app->graphics()->releaseBlobSet(kArtSet);
-    }
-    fonts.reset();
-    krftest::KRFFormFixture::TearDown();
+  krftest::PlainArtRig rig() const override {
+    return {kArt, std::size(kArt), kArtSet, kGlyphSet, kFont, kRepertoire, kGlyphWidth, kLineHeight, kGlyphColour};
   }
 
-  // Adds a new gadget of class T to the root; null when adding failed.
-  template <class T>
-  T* add(const KRFGadgetTemplate& t, CKRFGadgetHandler* handler = nullptr) {
-    T* g = new T();
-    if ((handler ? handler : root.get())->addGadget(&t, g) < 0) return nullptr;
-    return g;
-  }
-
-  void clearScreen() {
-    app->graphics()->fillRect(0, 0, krftest::kScreenWidth, krftest::kScreenHeight, 0);
-    app->graphics()->flip();
-    app->graphics()->clearUpdateRegion();
-  }
   // The gadget drawn as its handler draws it, everything dirty.
   void drawAll(CKRFGadget* g, int alpha = 255) {
     app->graphics()->invalidateAll();
@@ -169,20 +102,6 @@ class SimpleGadgetTest : public krftest::KRFFormFixture {
     uint16_t c = pixel(0, 0);
     clearScreen();
     return c;
-  }
-  // How many pixels of the rectangle have the colour.
-  int count(const KRRect& r, uint16_t colour) const {
-    int n = 0;
-    for (int y = r.y; y < r.y + r.height; ++y)
-      for (int x = r.x; x < r.x + r.width; ++x)
-        if (x >= 0 && y >= 0 && x < krftest::kScreenWidth && y < krftest::kScreenHeight && pixel(x, y) == colour) ++n;
-    return n;
-  }
-  // One frame step of the given ticks: the metrics, then the gadgets.
-  void frame(uint32_t ticks) {
-    headless->advanceMs(uint64_t(ticks) * 10);
-    app->metrics()->step();
-    root->update();
   }
   // Reads `count` records from a buffer of exactly their size (so that
   // ASan sees a read past them) into the root: the reader's status.
@@ -209,9 +128,6 @@ class SimpleGadgetTest : public krftest::KRFFormFixture {
     for (const KRFGadgetEvent& e : form->controls) v.push_back(e.type);
     return v;
   }
-
-  std::unique_ptr<CKRFFontManager> fonts;
-  std::unique_ptr<CKRFGadgetHandler> root;
 };
 
 }  // namespace simpletest

@@ -19,15 +19,7 @@ namespace rec = krf_record;
 
 // A record of the kind: the header at layout indexes x and y (pixels 2x,
 // 2y), alignment 0, no neighbours; the kind's fields set by the caller.
-Bytes record(uint16_t id, uint8_t kind, uint16_t x, uint16_t y) {
-  Bytes b(rec::kFixedSize[kind], 0);
-  put16(b, rec::kId, id);
-  put8(b, rec::kKind, kind);
-  put16(b, rec::kXValue, x);
-  put16(b, rec::kYValue, y);
-  for (int i = 0; i < 4; ++i) put16(b, rec::kNeighbours + 2 * i, 0xFFFF);
-  return b;
-}
+Bytes record(uint16_t id, uint8_t kind, uint16_t x, uint16_t y) { return gadgetRecord(id, kind, x, y); }
 
 void expectRect(const KRRect& got, const KRRect& want) {
   EXPECT_EQ(got.x, want.x);

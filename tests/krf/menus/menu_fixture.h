@@ -15,6 +15,7 @@
 #include "krf/menus/krf_menu_format.h"
 #include "krf/menus/krf_menu_handler.h"
 #include "support/krf_form_fixture.h"
+#include "support/plain_art_fixture.h"
 
 namespace menutest {
 
@@ -35,9 +36,7 @@ enum : uint16_t {
   kTitleBar = 240, kBackLeft, kBackMiddle, kBackRight, kDividerLeft, kDividerMiddle, kDividerRight, kScreenTile,
   kFont = 400,
 };
-struct Art {
-  uint16_t id, width, height;
-};
+using Art = krftest::PlainArt;
 inline constexpr Art kArt[] = {
     {kKey, 40, 20},        {kKeyPressed, 40, 20},   {kBarBackground, 10, 24}, {kHighlight, 12, 12},
     {kItemImage, 16, 10},  {kButtonLeft, 4, 14},    {kButtonMiddle, 6, 14},   {kButtonRight, 4, 14},
@@ -58,12 +57,8 @@ inline constexpr int kMetricA = 2, kMetricB = 2;
 inline constexpr char16_t kRepertoire[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,!?";
 inline constexpr uint16_t kGlyphColour = 0xFFFF;
 
-inline uint16_t colourAt(size_t i) { return uint16_t(0x0841 * (i + 1) + 0x2000 * (i % 3)); }
-inline uint16_t colourOf(uint16_t id) {
-  for (size_t i = 0; i < std::size(kArt); ++i)
-    if (kArt[i].id == id) return colourAt(i);
-  return 0;
-}
+inline uint16_t colourAt(size_t i) { return krftest::plainColourAt(i); }
+inline uint16_t colourOf(uint16_t id) { return krftest::plainColourOf(kArt, id); }
 inline int widthOf(uint16_t id) {
   for (const Art& a : kArt)
     if (a.id == id) return a.width;
@@ -292,41 +287,13 @@ inline constexpr uint16_t kFormId = 7000;
 inline constexpr uint16_t kOpenText = 100, kSaveText = 101, kQuitText = 102;
 inline constexpr int kWord = 4 * kAdvance;
 
-class MenuTest : public krftest::KRFFormFixture {
+class MenuTest : public krftest::PlainArtFixture {
  protected:
   void SetUp() override {
-    krftest::KRFFormFixture::SetUp();
+    krftest::PlainArtFixture::SetUp();
     if (HasFatalFailure()) return;
-    std::vector<krtest::BlobDesc> art;
-    std::vector<uint16_t> palette{0};
-    for (size_t i = 0; i < std::size(kArt); ++i) {
-      krtest::BlobDesc b;
-      b.id = kArt[i].id;
-      b.width = kArt[i].width;
-      b.height = kArt[i].height;
-      b.pixels.assign(size_t(b.width) * b.height, uint8_t(i + 1));
-      b.pixelField = uint16_t(b.pixels.size());
-      art.push_back(std::move(b));
-      palette.push_back(colourAt(i));
-    }
-    source->put(kKRTypeBst, kArtSet, krtest::bst(kKRBlobFormat565, kKRBlobStoreNone, palette,
-                                                 uint8_t(palette.size()), art));
-    std::vector<krtest::BlobDesc> glyphs;
-    for (int p = 0; kRepertoire[p]; ++p) {
-      krtest::BlobDesc b;
-      b.id = uint16_t(kFont + p);
-      b.width = 4;
-      b.height = kLineHeight;
-      b.pixels.assign(size_t(b.width) * b.height, 1);
-      b.pixelField = uint16_t(b.pixels.size());
-      glyphs.push_back(std::move(b));
-    }
-    source->put(kKRTypeBst, kGlyphSet, krtest::bst(kKRBlobFormat565, kKRBlobStoreNone, {0, kGlyphColour}, 2, glyphs));
-    ASSERT_EQ(app->graphics()->loadBlobSet(kArtSet), 0);
-    ASSERT_EQ(app->graphics()->loadBlobSet(kGlyphSet), 0);
-    fonts = std::make_unique<CKRFFontManager>(app.get());
-    ASSERT_EQ(fonts->init(kRepertoire), 0);
-    app->setFontManager(fonts.get());
+    loadPlainArt({kArt, std::size(kArt), kArtSet, kGlyphSet, kFont, kRepertoire, 4, kLineHeight, kGlyphColour});
+    if (HasFatalFailure()) return;
     putString(kOpenText, "Open");
     putString(kSaveText, "Save");
     putString(kQuitText, "Quit");
@@ -334,13 +301,8 @@ class MenuTest : public krftest::KRFFormFixture {
   }
   void TearDown() override {
     menuForm.reset();
-    if (app) {
-      app->setFontManager(nullptr);
-      app->graphics()->releaseBlobSet(kGlyphSet);
-      app->graphics()->releaseBlobSet(kArtSet);
-    }
-    fonts.reset();
-    krftest::KRFFormFixture::TearDown();
+    releasePlainArt();
+    krftest::PlainArtFixture::TearDown();
   }
 
   void putMenu(uint16_t id, const Bytes& data) { source->put(res::kType, id, data); }
@@ -386,16 +348,7 @@ class MenuTest : public krftest::KRFFormFixture {
     g->flip();
     g->clearUpdateRegion();
   }
-  // How many pixels of the rectangle have the colour.
-  int count(const KRRect& r, uint16_t colour) const {
-    int n = 0;
-    for (int y = r.y; y < r.y + r.height; ++y)
-      for (int x = r.x; x < r.x + r.width; ++x)
-        if (x >= 0 && y >= 0 && x < krftest::kScreenWidth && y < krftest::kScreenHeight && pixel(x, y) == colour) ++n;
-    return n;
-  }
 
-  std::unique_ptr<CKRFFontManager> fonts;
   std::unique_ptr<MenuForm> menuForm;
 };
 
