@@ -12,6 +12,12 @@
 #include "host/host.h"
 #include "krf/forms/krf_form_handler.h"
 #include "krf/gadgets/krf_gadget.h"
+#include "krf/gadgets/krf_gadget_list.h"
+#include "krf/gadgets/krf_gadget_scroll_text.h"
+#include "krf/gadgets/krf_gadget_spinner.h"
+#include "krf/gadgets/krf_gadget_table.h"
+#include "krf/gadgets/krf_gadget_timer.h"
+#include "krf/gadgets/krf_gadget_url.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/services/krf_ui.h"
@@ -56,13 +62,13 @@ class DemoForm : public ::testing::Test {
     KRResetShell();
   }
 
-  std::u16string status() const {
-    const char16_t* t = demo->getGadgetText(CAppDemoForm::kStatus);
+  std::u16string status(CKRFForm* form = nullptr) const {
+    const char16_t* t = (form ? form : demo)->getGadgetText(CAppDemoForm::kStatus);
     return t ? t : u"";
   }
   // A tap at the centre of a gadget, in screen coordinates.
-  void tap(uint16_t id) {
-    CKRFGadget* g = demo->getGadget(id);
+  void tap(uint16_t id, CKRFForm* form = nullptr) {
+    CKRFGadget* g = (form ? form : demo)->getGadget(id);
     ASSERT_NE(g, nullptr);
     const KRRect r = g->absoluteRect();
     const int16_t x = int16_t(r.x + r.width / 2), y = int16_t(r.y + r.height / 2);
@@ -119,6 +125,70 @@ TEST_F(DemoForm, KeysAndPenShowInTheLabel) {
   tap(CAppDemoForm::kOptionA);
   EXPECT_EQ(status(), u"Option A");
   EXPECT_EQ(demo->getGadgetValue(CAppDemoForm::kOptionB), 0u);
+}
+
+TEST_F(DemoForm, MoreOpensTheSecondFormWhoseGadgetsTellTheirEvents) {
+  tap(CAppDemoForm::kMore);
+  ASSERT_EQ(forms->getTopFormId(), CAppDemoMoreForm::kFormId) << "status: " << host::toUtf8(status());
+  CKRFForm* more = forms->getTopForm();
+  ASSERT_NE(dynamic_cast<CAppDemoMoreForm*>(more), nullptr);
+  EXPECT_EQ(status(more), u"Pick a row, an item or a colour");
+  // The whole form lies on the 240x320 screen.
+  for (uint16_t id = CAppDemoMoreForm::kStatus; id <= CAppDemoMoreForm::kBack; ++id) {
+    ASSERT_NE(more->getGadget(id), nullptr) << id;
+    const KRRect r = more->getGadget(id)->absoluteRect();
+    EXPECT_GE(r.x, 0) << id;
+    EXPECT_GE(r.y, 0) << id;
+    EXPECT_LE(r.x + r.width, 240) << id;
+    EXPECT_LE(r.y + r.height, 320) << id;
+  }
+
+  // The table holds its dozen rows; Enter on the focused first row picks it,
+  // and a step down picks the second.
+  auto* table = dynamic_cast<CKRFGadgetTable*>(more->getGadget(CAppDemoMoreForm::kTable));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowCount(), CAppDemoMoreForm::kTableRows);
+  ASSERT_TRUE(table->isFocused());
+  key(13);
+  EXPECT_EQ(status(more), u"Table: row 1");
+  key(40);
+  key(13);
+  EXPECT_EQ(status(more), u"Table: row 2");
+
+  // A tap on the list picks its first item.
+  auto* list = dynamic_cast<CKRFGadgetList*>(more->getGadget(CAppDemoMoreForm::kList));
+  ASSERT_NE(list, nullptr);
+  const KRRect lr = list->absoluteRect();
+  app->handlePen(1, int16_t(lr.x + lr.width / 3), int16_t(lr.y + 4));
+  app->handlePen(0, int16_t(lr.x + lr.width / 3), int16_t(lr.y + 4));
+  EXPECT_EQ(status(more), u"List: Apple");
+
+  // The spinner's right half steps to the next colour.
+  auto* spinner = dynamic_cast<CKRFGadgetSpinner*>(more->getGadget(CAppDemoMoreForm::kSpinner));
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_EQ(spinner->itemCount(), 5u);
+  const KRRect sr = spinner->absoluteRect();
+  app->handlePen(1, int16_t(sr.x + sr.width - 3), int16_t(sr.y + sr.height / 2));
+  app->handlePen(0, int16_t(sr.x + sr.width - 3), int16_t(sr.y + sr.height / 2));
+  EXPECT_EQ(status(more), u"Spinner: Gold");
+
+  // The text is longer than its box; the timer runs; the link goes to the
+  // safe address.
+  auto* scroll = dynamic_cast<CKRFGadgetScrollText*>(more->getGadget(CAppDemoMoreForm::kScroll));
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->topLine(), 0u);
+  auto* timer = dynamic_cast<CKRFGadgetTimer*>(more->getGadget(CAppDemoMoreForm::kTimer));
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isRunning());
+  auto* link = dynamic_cast<CKRFGadgetURL*>(more->getGadget(CAppDemoMoreForm::kLink));
+  ASSERT_NE(link, nullptr);
+  ASSERT_NE(link->url(), nullptr);
+  EXPECT_EQ(std::u16string(link->url()), u"https://example.org");
+
+  // Back closes it (at the end of the frame) over the first form.
+  tap(CAppDemoMoreForm::kBack, more);
+  forms->processClosedForms();
+  EXPECT_EQ(forms->getTopFormId(), CAppDemoForm::kFormId);
 }
 
 }  // namespace
