@@ -44,10 +44,13 @@ int CAppDemoForm::handleFormEvent(KRFFormEvent* event) {
 int CAppDemoForm::handleControlEvent(KRFGadgetEvent* event) {
   switch (event->type) {
     case 1:  // button pressed
-      if (event->gadgetId == kMore) {
+      if (event->gadgetId == kMore || event->gadgetId == kTyping) {
         CKRFFormHandler* forms = formHandler(this);
-        const KRStatus st =
-            forms ? forms->openForm(CAppDemoMoreForm::kFormId, new (std::nothrow) CAppDemoMoreForm, 0) : kKRErrNoMemory;
+        KRStatus st = kKRErrNoMemory;
+        if (forms && event->gadgetId == kMore)
+          st = forms->openForm(CAppDemoMoreForm::kFormId, new (std::nothrow) CAppDemoMoreForm, 0);
+        else if (forms)
+          st = forms->openForm(CAppDemoTypingForm::kFormId, new (std::nothrow) CAppDemoTypingForm, 0);
         if (st < 0) tell(u"Not opened (error " + number(uint32_t(-st)) + u")");
         return 1;
       }
@@ -115,3 +118,21 @@ int CAppDemoMoreForm::handleControlEvent(KRFGadgetEvent* event) {
 }
 
 void CAppDemoMoreForm::tell(const std::u16string& text) { setGadgetText(kStatus, text.c_str()); }
+
+CAppDemoTypingForm::CAppDemoTypingForm() { setName("frmdemotyping"); }
+
+int CAppDemoTypingForm::handleControlEvent(KRFGadgetEvent* event) {
+  switch (event->type) {
+    case 1:  // button pressed
+      if (event->gadgetId != kBack) return 2;
+      if (CKRFFormHandler* forms = formHandler(this)) forms->closeForm(kFormId);
+      return 1;
+    case 5: {  // the entry's text changed
+      const char16_t* text = getGadgetText(kEntry);
+      setGadgetText(kStatus, (u"Typed: " + std::u16string(text ? text : u"")).c_str());
+      return 1;
+    }
+    default:
+      return 2;
+  }
+}

@@ -1,9 +1,10 @@
 // The form demonstration the program opens until the game's own screens
 // exist: form 9000 of data/forms/demo.toml (a label, a divider, a button, a
-// pair of radio buttons, a slider and a button opening the second form)
-// over the full-screen backdrop 9001, and form 9010 (a table, a list, a
-// spinner, a scrolling text, a timer and a link). Every control event is
-// told in the form's label, so pen and keys can be seen to work.
+// pair of radio buttons, a slider and two buttons opening the other forms)
+// over the full-screen backdrop 9001; form 9010 (a table, a list, a
+// spinner, a scrolling text, a timer and a link); and form 9020 (a text
+// entry with the on-screen keyboard). Every control event is told in the
+// form's label, so pen and keys can be seen to work.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ class CAppDemoForm : public CKRFForm {
   static constexpr uint16_t kFormId = 9000;
   static constexpr uint16_t kBackdropId = 9001;
   // The gadget ids the form's source gives.
-  static constexpr uint16_t kStatus = 1, kPress = 3, kOptionA = 4, kOptionB = 5, kSlider = 6, kMore = 7;
+  static constexpr uint16_t kStatus = 1, kPress = 3, kOptionA = 4, kOptionB = 5, kSlider = 6, kMore = 7, kTyping = 8;
   static constexpr uint16_t kOptionGroup = 1;
   static constexpr uint32_t kStartValue = 40;
 
@@ -50,4 +51,14 @@ class CAppDemoMoreForm : public CKRFForm {
 
  private:
   void tell(const std::u16string& text);
+};
+
+class CAppDemoTypingForm : public CKRFForm {
+ public:
+  static constexpr uint16_t kFormId = 9020;
+  static constexpr uint16_t kStatus = 1, kEntry = 2, kKeyboard = 3, kBack = 4;
+
+  CAppDemoTypingForm();
+  // Typed changes are told in the label; Back closes the form.
+  int handleControlEvent(KRFGadgetEvent* event) override;
 };

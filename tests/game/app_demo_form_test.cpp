@@ -191,4 +191,34 @@ TEST_F(DemoForm, MoreOpensTheSecondFormWhoseGadgetsTellTheirEvents) {
   EXPECT_EQ(forms->getTopFormId(), CAppDemoForm::kFormId);
 }
 
+TEST_F(DemoForm, TheKeyboardTypesIntoTheEntryOfTheTypingForm) {
+  tap(CAppDemoForm::kTyping);
+  ASSERT_EQ(forms->getTopFormId(), CAppDemoTypingForm::kFormId) << "status: " << host::toUtf8(status());
+  CKRFForm* typing = forms->getTopForm();
+  EXPECT_TRUE(typing->getGadget(CAppDemoTypingForm::kEntry)->isFocused());
+  // Taps on cells of the 10 x 3 grid (18-pixel cells in this mode): shift
+  // on, h (row 1), shift off, i (row 0); the backspace takes the i again.
+  const KRRect k = typing->getGadget(CAppDemoTypingForm::kKeyboard)->absoluteRect();
+  // The grid stands inside the gadget's padding.
+  const int inX = (k.width - 10 * 18) / 2, inY = (k.height - 3 * 18) / 2;
+  ASSERT_GE(inX, 0);
+  ASSERT_GE(inY, 0);
+  auto cell = [&](int column, int row) {
+    const int16_t x = int16_t(k.x + inX + column * 18 + 9), y = int16_t(k.y + inY + row * 18 + 9);
+    app->handlePen(1, x, y);
+    app->handlePen(0, x, y);
+  };
+  cell(0, 2);
+  cell(5, 1);
+  cell(0, 2);
+  cell(7, 0);
+  EXPECT_EQ(status(typing), u"Typed: Hi");
+  cell(9, 2);
+  EXPECT_EQ(status(typing), u"Typed: H");
+  EXPECT_EQ(std::u16string(typing->getGadgetText(CAppDemoTypingForm::kEntry)), u"H");
+  tap(CAppDemoTypingForm::kBack, typing);
+  forms->processClosedForms();
+  EXPECT_EQ(forms->getTopFormId(), CAppDemoForm::kFormId);
+}
+
 }  // namespace
