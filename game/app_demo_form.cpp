@@ -9,6 +9,7 @@
 #include "krf/gadgets/krf_gadget_list.h"
 #include "krf/gadgets/krf_gadget_spinner.h"
 #include "krf/gadgets/krf_gadget_table.h"
+#include "krf/menus/krf_menu.h"
 
 namespace {
 std::u16string number(uint32_t v) {
@@ -66,6 +67,18 @@ int CAppDemoForm::handleControlEvent(KRFGadgetEvent* event) {
       return 1;
     default:
       return 2;
+  }
+}
+
+int CAppDemoForm::handleCommandEvent(KRFMenuCommandEvent* event) {
+  if (event->kind != kKRFMenuCommand) return 2;
+  switch (event->commandId) {
+    case kHello: tell(u"Menu: Hello"); return 1;
+    case kFirst: tell(u"Menu: first choice"); return 1;
+    case kSecond: tell(u"Menu: second choice"); return 1;
+    case kThird: tell(u"Menu: third choice"); return 1;
+    case kClose: tell(u"Menu closed"); return 1;
+    default: return 2;
   }
 }
 

@@ -20,11 +20,17 @@ class CAppDemoForm : public CKRFForm {
   static constexpr uint16_t kStatus = 1, kPress = 3, kOptionA = 4, kOptionB = 5, kSlider = 6, kMore = 7, kTyping = 8;
   static constexpr uint16_t kOptionGroup = 1;
   static constexpr uint32_t kStartValue = 40;
+  // The menus of its source: the soft keys and the right key's menu, and
+  // their commands.
+  static constexpr uint16_t kSoftKeys = 9030, kChoices = 9031;
+  static constexpr uint16_t kHello = 1, kFirst = 2, kSecond = 3, kThird = 4, kClose = 5;
 
   CAppDemoForm();
   // Opened: option A chosen and the slider at its start value.
   int handleFormEvent(KRFFormEvent* event) override;
   int handleControlEvent(KRFGadgetEvent* event) override;
+  // The soft keys' and the full-screen menu's commands, told in the label.
+  int handleCommandEvent(KRFMenuCommandEvent* event) override;
 
   uint32_t presses() const { return presses_; }
 

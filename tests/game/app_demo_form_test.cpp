@@ -24,6 +24,7 @@
 #include "layout/app_layout_index.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/kr_db_test_folders.h"
+#include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_startup.h"
 #include "platform/storage/kr_resource.h"
 
@@ -76,6 +77,15 @@ class DemoForm : public ::testing::Test {
     app->handlePen(0, x, y);
   }
   void key(uint16_t code) { app->handleKey(code, 0); }
+  // A soft key pressed and released, as the window tells it.
+  void softKey(uint16_t code) {
+    for (uint32_t message : {krui::kMsgKeyDown, krui::kMsgKeyUp}) {
+      KRFWindowMessage m;
+      m.message = message;
+      m.wParam = code;
+      app->userInterface()->handleSystemEvent(&m);
+    }
+  }
 
   kr_test::TestFolders folders;
   std::unique_ptr<CAppApplication> app;
@@ -189,6 +199,19 @@ TEST_F(DemoForm, MoreOpensTheSecondFormWhoseGadgetsTellTheirEvents) {
   tap(CAppDemoMoreForm::kBack, more);
   forms->processClosedForms();
   EXPECT_EQ(forms->getTopFormId(), CAppDemoForm::kFormId);
+}
+
+TEST_F(DemoForm, SoftKeysSayHelloAndOpenTheFullScreenMenu) {
+  ASSERT_NE(demo->menuHandler(), nullptr);
+  softKey(112);  // F1: the left key's command
+  EXPECT_EQ(status(), u"Menu: Hello");
+  softKey(113);  // F2: the right key's full-screen menu; down to the second
+  key(40);
+  key(13);
+  EXPECT_EQ(status(), u"Menu: second choice");
+  // The menu closed with the choice: F1 reaches its command again.
+  softKey(112);
+  EXPECT_EQ(status(), u"Menu: Hello");
 }
 
 TEST_F(DemoForm, TheKeyboardTypesIntoTheEntryOfTheTypingForm) {
