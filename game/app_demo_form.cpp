@@ -103,7 +103,7 @@ int CAppDemoMoreForm::handleFormEvent(KRFFormEvent* event) {
     for (const char16_t* c : kColours) spinner->addItem(c);
     spinner->setValue(0);
   }
-  setGadgetValue(kTimer, 360000);  // an hour, in hundredths
+  setGadgetValue(kTimer, 3000);  // half a minute down to 0, in hundredths
   return 2;
 }
 

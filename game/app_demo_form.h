@@ -51,7 +51,8 @@ class CAppDemoMoreForm : public CKRFForm {
   static constexpr uint16_t kFirstItem = 100;
 
   CAppDemoMoreForm();
-  // Opened: the table, the list and the spinner filled, the timer running.
+  // Opened: the table, the list and the spinner filled, the timer counting
+  // down from 30 seconds (its end is told in the label).
   int handleFormEvent(KRFFormEvent* event) override;
   int handleControlEvent(KRFGadgetEvent* event) override;
 
