@@ -12,12 +12,19 @@
 #include "host/host.h"
 #include "krf/forms/krf_form_handler.h"
 #include "krf/gadgets/krf_gadget.h"
+#include "krf/gadgets/krf_gadget_list.h"
+#include "krf/gadgets/krf_gadget_scroll_text.h"
+#include "krf/gadgets/krf_gadget_spinner.h"
+#include "krf/gadgets/krf_gadget_table.h"
+#include "krf/gadgets/krf_gadget_timer.h"
+#include "krf/gadgets/krf_gadget_url.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/services/krf_ui.h"
 #include "layout/app_layout_index.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/kr_db_test_folders.h"
+#include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_startup.h"
 #include "platform/storage/kr_resource.h"
 
@@ -56,13 +63,13 @@ class DemoForm : public ::testing::Test {
     KRResetShell();
   }
 
-  std::u16string status() const {
-    const char16_t* t = demo->getGadgetText(CAppDemoForm::kStatus);
+  std::u16string status(CKRFForm* form = nullptr) const {
+    const char16_t* t = (form ? form : demo)->getGadgetText(CAppDemoForm::kStatus);
     return t ? t : u"";
   }
   // A tap at the centre of a gadget, in screen coordinates.
-  void tap(uint16_t id) {
-    CKRFGadget* g = demo->getGadget(id);
+  void tap(uint16_t id, CKRFForm* form = nullptr) {
+    CKRFGadget* g = (form ? form : demo)->getGadget(id);
     ASSERT_NE(g, nullptr);
     const KRRect r = g->absoluteRect();
     const int16_t x = int16_t(r.x + r.width / 2), y = int16_t(r.y + r.height / 2);
@@ -70,6 +77,15 @@ class DemoForm : public ::testing::Test {
     app->handlePen(0, x, y);
   }
   void key(uint16_t code) { app->handleKey(code, 0); }
+  // A soft key pressed and released, as the window tells it.
+  void softKey(uint16_t code) {
+    for (uint32_t message : {krui::kMsgKeyDown, krui::kMsgKeyUp}) {
+      KRFWindowMessage m;
+      m.message = message;
+      m.wParam = code;
+      app->userInterface()->handleSystemEvent(&m);
+    }
+  }
 
   kr_test::TestFolders folders;
   std::unique_ptr<CAppApplication> app;
@@ -119,6 +135,113 @@ TEST_F(DemoForm, KeysAndPenShowInTheLabel) {
   tap(CAppDemoForm::kOptionA);
   EXPECT_EQ(status(), u"Option A");
   EXPECT_EQ(demo->getGadgetValue(CAppDemoForm::kOptionB), 0u);
+}
+
+TEST_F(DemoForm, MoreOpensTheSecondFormWhoseGadgetsTellTheirEvents) {
+  tap(CAppDemoForm::kMore);
+  ASSERT_EQ(forms->getTopFormId(), CAppDemoMoreForm::kFormId) << "status: " << host::toUtf8(status());
+  CKRFForm* more = forms->getTopForm();
+  ASSERT_NE(dynamic_cast<CAppDemoMoreForm*>(more), nullptr);
+  EXPECT_EQ(status(more), u"Pick a row, an item or a colour");
+  // The whole form lies on the 240x320 screen.
+  for (uint16_t id = CAppDemoMoreForm::kStatus; id <= CAppDemoMoreForm::kBack; ++id) {
+    ASSERT_NE(more->getGadget(id), nullptr) << id;
+    const KRRect r = more->getGadget(id)->absoluteRect();
+    EXPECT_GE(r.x, 0) << id;
+    EXPECT_GE(r.y, 0) << id;
+    EXPECT_LE(r.x + r.width, 240) << id;
+    EXPECT_LE(r.y + r.height, 320) << id;
+  }
+
+  // The table holds its dozen rows; Enter on the focused first row picks it,
+  // and a step down picks the second.
+  auto* table = dynamic_cast<CKRFGadgetTable*>(more->getGadget(CAppDemoMoreForm::kTable));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowCount(), CAppDemoMoreForm::kTableRows);
+  ASSERT_TRUE(table->isFocused());
+  key(13);
+  EXPECT_EQ(status(more), u"Table: row 1");
+  key(40);
+  key(13);
+  EXPECT_EQ(status(more), u"Table: row 2");
+
+  // A tap on the list picks its first item.
+  auto* list = dynamic_cast<CKRFGadgetList*>(more->getGadget(CAppDemoMoreForm::kList));
+  ASSERT_NE(list, nullptr);
+  const KRRect lr = list->absoluteRect();
+  app->handlePen(1, int16_t(lr.x + lr.width / 3), int16_t(lr.y + 4));
+  app->handlePen(0, int16_t(lr.x + lr.width / 3), int16_t(lr.y + 4));
+  EXPECT_EQ(status(more), u"List: Apple");
+
+  // The spinner's right half steps to the next colour.
+  auto* spinner = dynamic_cast<CKRFGadgetSpinner*>(more->getGadget(CAppDemoMoreForm::kSpinner));
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_EQ(spinner->itemCount(), 5u);
+  const KRRect sr = spinner->absoluteRect();
+  app->handlePen(1, int16_t(sr.x + sr.width - 3), int16_t(sr.y + sr.height / 2));
+  app->handlePen(0, int16_t(sr.x + sr.width - 3), int16_t(sr.y + sr.height / 2));
+  EXPECT_EQ(status(more), u"Spinner: Gold");
+
+  // The text is longer than its box; the timer runs; the link goes to the
+  // safe address.
+  auto* scroll = dynamic_cast<CKRFGadgetScrollText*>(more->getGadget(CAppDemoMoreForm::kScroll));
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->topLine(), 0u);
+  auto* timer = dynamic_cast<CKRFGadgetTimer*>(more->getGadget(CAppDemoMoreForm::kTimer));
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isRunning());
+  auto* link = dynamic_cast<CKRFGadgetURL*>(more->getGadget(CAppDemoMoreForm::kLink));
+  ASSERT_NE(link, nullptr);
+  ASSERT_NE(link->url(), nullptr);
+  EXPECT_EQ(std::u16string(link->url()), u"https://example.org");
+
+  // Back closes it (at the end of the frame) over the first form.
+  tap(CAppDemoMoreForm::kBack, more);
+  forms->processClosedForms();
+  EXPECT_EQ(forms->getTopFormId(), CAppDemoForm::kFormId);
+}
+
+TEST_F(DemoForm, SoftKeysSayHelloAndOpenTheFullScreenMenu) {
+  ASSERT_NE(demo->menuHandler(), nullptr);
+  softKey(112);  // F1: the left key's command
+  EXPECT_EQ(status(), u"Menu: Hello");
+  softKey(113);  // F2: the right key's full-screen menu; down to the second
+  key(40);
+  key(13);
+  EXPECT_EQ(status(), u"Menu: second choice");
+  // The menu closed with the choice: F1 reaches its command again.
+  softKey(112);
+  EXPECT_EQ(status(), u"Menu: Hello");
+}
+
+TEST_F(DemoForm, TheKeyboardTypesIntoTheEntryOfTheTypingForm) {
+  tap(CAppDemoForm::kTyping);
+  ASSERT_EQ(forms->getTopFormId(), CAppDemoTypingForm::kFormId) << "status: " << host::toUtf8(status());
+  CKRFForm* typing = forms->getTopForm();
+  EXPECT_TRUE(typing->getGadget(CAppDemoTypingForm::kEntry)->isFocused());
+  // Taps on cells of the 10 x 3 grid (18-pixel cells in this mode): shift
+  // on, h (row 1), shift off, i (row 0); the backspace takes the i again.
+  const KRRect k = typing->getGadget(CAppDemoTypingForm::kKeyboard)->absoluteRect();
+  // The grid stands inside the gadget's padding.
+  const int inX = (k.width - 10 * 18) / 2, inY = (k.height - 3 * 18) / 2;
+  ASSERT_GE(inX, 0);
+  ASSERT_GE(inY, 0);
+  auto cell = [&](int column, int row) {
+    const int16_t x = int16_t(k.x + inX + column * 18 + 9), y = int16_t(k.y + inY + row * 18 + 9);
+    app->handlePen(1, x, y);
+    app->handlePen(0, x, y);
+  };
+  cell(0, 2);
+  cell(5, 1);
+  cell(0, 2);
+  cell(7, 0);
+  EXPECT_EQ(status(typing), u"Typed: Hi");
+  cell(9, 2);
+  EXPECT_EQ(status(typing), u"Typed: H");
+  EXPECT_EQ(std::u16string(typing->getGadgetText(CAppDemoTypingForm::kEntry)), u"H");
+  tap(CAppDemoTypingForm::kBack, typing);
+  forms->processClosedForms();
+  EXPECT_EQ(forms->getTopFormId(), CAppDemoForm::kFormId);
 }
 
 }  // namespace

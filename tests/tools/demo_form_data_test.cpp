@@ -69,7 +69,7 @@ TEST(DemoFormData, PiecesAreWholePixelsAtBothScalesAndTilesRepeat) {
     }
   }
   ASSERT_EQ(sets.size(), 2u);
-  ASSERT_EQ(sets[900].size(), 30u);
+  ASSERT_EQ(sets[900].size(), 55u);
   for (const auto& [name, small] : sets[900]) {
     ASSERT_EQ(sets[901].count(name), 1u) << name;
     const vtdata::RgbaImage& large = sets[901][name];
