@@ -49,13 +49,13 @@ class MemorySource : public CKRResourceSource {
   }
 };
 
-struct SetSpec {
+struct SetDesc {
   uint16_t language;
   uint8_t mode;
   uint16_t firstBlock;
 };
 
-inline std::vector<uint8_t> stringHeader(uint16_t blocks, const std::vector<SetSpec>& sets) {
+inline std::vector<uint8_t> stringHeader(uint16_t blocks, const std::vector<SetDesc>& sets) {
   std::vector<uint8_t> d(5 + 5 * sets.size(), 0);
   be::put16(&d[0], blocks);
   be::put16(&d[3], uint16_t(sets.size()));
@@ -81,7 +81,7 @@ inline std::vector<uint8_t> stringBlock(const std::vector<std::pair<uint16_t, st
   return d;
 }
 
-struct RemapSpec {
+struct RemapDesc {
   uint16_t mode;
   uint32_t type;
   uint16_t language;
@@ -89,7 +89,7 @@ struct RemapSpec {
   uint16_t newId;
 };
 
-inline std::vector<uint8_t> remapList(const std::vector<RemapSpec>& entries, uint16_t stride = 12) {
+inline std::vector<uint8_t> remapList(const std::vector<RemapDesc>& entries, uint16_t stride = 12) {
   std::vector<uint8_t> d(6 + stride * entries.size(), 0);
   be::put16(&d[2], uint16_t(entries.size()));
   be::put16(&d[4], stride);

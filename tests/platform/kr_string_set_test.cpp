@@ -11,7 +11,7 @@ using kr_test::stringHeader;
 
 namespace {
 
-int choose(const std::vector<kr_test::SetSpec>& sets, uint16_t language, int16_t mode) {
+int choose(const std::vector<kr_test::SetDesc>& sets, uint16_t language, int16_t mode) {
   std::vector<uint8_t> d = stringHeader(4, sets);
   KRStringSetHeader h;
   EXPECT_EQ(KRParseStringSetHeader(d.data(), uint32_t(d.size()), h), 0);
@@ -19,7 +19,7 @@ int choose(const std::vector<kr_test::SetSpec>& sets, uint16_t language, int16_t
 }
 
 TEST(StringSetChoice, ScoresLanguageAndModeAsDocumented) {
-  std::vector<kr_test::SetSpec> sets = {{1033, 0, 10}, {1036, 69, 20}, {1036, 0, 30}};
+  std::vector<kr_test::SetDesc> sets = {{1033, 0, 10}, {1036, 69, 20}, {1036, 0, 30}};
   KRStringSetInfo en{1033, 0, 10}, fr69{1036, 69, 20}, fr{1036, 0, 30};
   EXPECT_EQ(KRScoreStringSet(en, 1036, 68), 17);
   EXPECT_EQ(KRScoreStringSet(fr69, 1036, 68), 32);

@@ -19,7 +19,7 @@ inline constexpr uint16_t kNone = 0xFFFF;
 
 // Every field of a form resource; the defaults make a plain, opaque,
 // frameless standard form of 100 x 60 pixels (layout entries 50 and 30).
-struct FormSpec {
+struct FormDesc {
   uint16_t frame[8] = {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
   uint8_t frameAlpha = 255;
   uint16_t titleImages[3] = {kNone, kNone, kNone};
@@ -72,7 +72,7 @@ struct FormSpec {
 };
 
 // One caption button of the full-screen frame's block.
-struct CaptionSpec {
+struct CaptionDesc {
   uint8_t present = 0;
   uint16_t command = 0;
   uint16_t text = kNone;
@@ -83,17 +83,17 @@ struct CaptionSpec {
 };
 
 // The full-screen frame's 45-byte block, then `extra` (the form's own data).
-inline Bytes fullScreenBlock(uint16_t titleTile, uint8_t titleAlpha, uint16_t backgroundTile, const CaptionSpec& left,
-                             const CaptionSpec& right, const Bytes& extra = {}) {
+inline Bytes fullScreenBlock(uint16_t titleTile, uint8_t titleAlpha, uint16_t backgroundTile, const CaptionDesc& left,
+                             const CaptionDesc& right, const Bytes& extra = {}) {
   namespace f = krf_form_resource::iform;
   Bytes b;
   put16(b, f::kTitleTile, titleTile);
   put8(b, f::kTitleAlpha, titleAlpha);
   put16(b, f::kBackgroundTile, backgroundTile);
-  const CaptionSpec* buttons[2] = {&left, &right};
+  const CaptionDesc* buttons[2] = {&left, &right};
   for (int i = 0; i < 2; ++i) {
     const size_t at = f::kButtons + f::kButtonSize * i;
-    const CaptionSpec& c = *buttons[i];
+    const CaptionDesc& c = *buttons[i];
     put8(b, at + f::kPresent, c.present);
     put16(b, at + f::kCommand, c.command);
     put16(b, at + f::kText, c.text);
@@ -109,8 +109,8 @@ inline Bytes fullScreenBlock(uint16_t titleTile, uint8_t titleAlpha, uint16_t ba
 }
 
 // A full-screen form without title or caption buttons, plain background.
-inline FormSpec fullScreenForm() {
-  FormSpec s;
+inline FormDesc fullScreenForm() {
+  FormDesc s;
   s.flags = krf_form_resource::kFlagFullScreen;
   s.block = fullScreenBlock(kNone, 255, kNone, {}, {});
   return s;

@@ -43,8 +43,8 @@ class FrameTest : public KRFFormFixture {
 
 // Frame images: corners 4 x 4 (image 10); top and bottom edges of the
 // width asked; left and right edges 2 x 16 (image 13).
-FormSpec framed(uint16_t topEdge) {
-  FormSpec s;
+FormDesc framed(uint16_t topEdge) {
+  FormDesc s;
   s.frame[0] = s.frame[2] = s.frame[4] = s.frame[6] = 10;
   s.frame[1] = s.frame[5] = topEdge;
   s.frame[3] = s.frame[7] = 13;
@@ -77,7 +77,7 @@ TEST_F(FrameTest, StandardFrameGeometry) {
 }
 
 TEST_F(FrameTest, ATallTitleCapGrowsTheFrameByWholeLeftEdgeTiles) {
-  FormSpec s = framed(12);
+  FormDesc s = framed(12);
   s.titleImages[0] = 15;  // 6 x 20: 16 more than the corner, one 16-pixel edge tile
   s.titleImages[2] = 15;
   putForm(402, s.bytes());
@@ -87,7 +87,7 @@ TEST_F(FrameTest, ATallTitleCapGrowsTheFrameByWholeLeftEdgeTiles) {
 }
 
 TEST_F(FrameTest, WithoutFrameImagesOrTitleTheRectanglesAreEqual) {
-  FormSpec s;
+  FormDesc s;
   putForm(403, s.bytes());
   ASSERT_EQ(form->open(403, 0), 0);
   EXPECT_TRUE(sameRect(form->frameRect, form->contentRect));
@@ -98,7 +98,7 @@ TEST_F(FrameTest, WithoutFrameImagesOrTitleTheRectanglesAreEqual) {
 TEST_F(FrameTest, StandardTitleIsMeasuredInItsFont) {
   useFonts();
   putString(610, "AB");  // glyphs 10 (4 wide) and 11 (8 wide), 1 of spacing each
-  FormSpec s = framed(12);
+  FormDesc s = framed(12);
   s.titleString = 610;
   s.titleFont = 10;
   putForm(404, s.bytes());
@@ -121,7 +121,7 @@ TEST_F(FrameTest, StandardTitleIsMeasuredInItsFont) {
 TEST_F(FrameTest, TheTitleIsDrawnWhereItWasMeasured) {
   useFonts();
   putString(612, "AB");
-  FormSpec s;
+  FormDesc s;
   s.titleString = 612;
   s.titleFont = 10;
   s.colour[0] = 0xFF;
@@ -166,7 +166,7 @@ TEST_F(FrameTest, FullScreenTitleBarTakesTheTallerOfFontAndTile) {
   };
   for (const Case& c : {Case{10, 16, 6}, Case{14, 16, 12}, Case{10, kNone, 4}}) {
     SCOPED_TRACE(c.bar);
-    FormSpec s = fullScreenForm();
+    FormDesc s = fullScreenForm();
     s.titleString = 611;
     s.titleFont = c.font;
     s.block = fullScreenBlock(c.tile, 255, kNone, {}, {});
@@ -185,14 +185,14 @@ class CaptionTest : public FrameTest {
   // command 72); padding 10.
   void openWithButtons(bool leftPresent = true, bool rightPresent = true) {
     putString(620, "T");
-    CaptionSpec left, right;
+    CaptionDesc left, right;
     left.present = leftPresent ? 1 : 0;
     left.command = 71;
     left.normal[0] = 14;
     right.present = rightPresent ? 1 : 0;
     right.command = 72;
     right.normal[0] = 10;
-    FormSpec s = fullScreenForm();
+    FormDesc s = fullScreenForm();
     s.titleString = 620;
     s.padding = 5;
     s.block = fullScreenBlock(15, 255, kNone, left, right);
@@ -215,14 +215,14 @@ TEST_F(CaptionTest, ButtonsSitAtTheEndsOfTheTitleBar) {
 TEST_F(CaptionTest, ACaptionedButtonTakesWholeMiddleTilesAroundItsText) {
   useFonts();
   putString(621, "AB");  // 14 pixels in font 10
-  CaptionSpec left;
+  CaptionDesc left;
   left.present = 1;
   left.text = 621;
   left.font = 10;
   left.normal[0] = 14;  // 10 x 12
   left.normal[1] = 11;  // 8 wide: two tiles
   left.normal[2] = 10;  // 4 wide
-  FormSpec s = fullScreenForm();
+  FormDesc s = fullScreenForm();
   s.titleString = 621;
   s.titleFont = 10;
   s.block = fullScreenBlock(15, 255, kNone, left, {});
@@ -286,7 +286,7 @@ TEST_F(CaptionTest, TheBlockMustHoldTheWholeFullScreenPart) {
   EXPECT_EQ(c.titleTileAlpha(), 9);
   EXPECT_EQ(c.backgroundTile(), 16);
   // Only a present byte of exactly 1 makes a button.
-  CaptionSpec two;
+  CaptionDesc two;
   two.present = 2;
   const Bytes other = fullScreenBlock(15, 9, 16, two, {});
   EXPECT_EQ(c.loadFromResource(45, other.data()), 45);
@@ -296,7 +296,7 @@ TEST_F(CaptionTest, TheBlockMustHoldTheWholeFullScreenPart) {
 TEST_F(FrameTest, FullScreenBackgroundTilesAndColourFill) {
   app->drawFrame();
   // A plain background in the form's colour...
-  FormSpec s = fullScreenForm();
+  FormDesc s = fullScreenForm();
   s.colour[0] = 0xFF;
   putForm(430, s.bytes());
   ASSERT_EQ(form->open(430, 0), 0);

@@ -51,7 +51,7 @@ class FormStackTest : public KRFFormFixture {
     KRFFormFixture::SetUp();
     forms = app->userInterface()->formHandler();
     ASSERT_NE(forms, nullptr);
-    FormSpec s;
+    FormDesc s;
     for (uint16_t id : {1, 2, 3}) putForm(id, s.bytes());
   }
   StackForm* open(uint16_t id, const char* tag) {

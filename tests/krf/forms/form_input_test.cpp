@@ -46,7 +46,7 @@ class FormInputTest : public KRFFormFixture {
   // font): 20 + 20 pixels wide, 6 high, at the top of the content.
   InputForm* openTitled(uint16_t flags = 0) {
     putString(600, "Title");
-    FormSpec s;
+    FormDesc s;
     s.titleString = 600;
     s.titleImages[0] = 16;  // 20 x 6
     s.titleImages[1] = 11;  // 8 x 8
@@ -186,7 +186,7 @@ TEST_F(FormInputTest, CentreAndClampedMoves) {
   EXPECT_EQ(f->frameRect.x, (240 - f->frameRect.width) / 2);
   EXPECT_EQ(f->frameRect.y, (320 - f->frameRect.height) / 2);
   // A form larger than the screen keeps its left and top edges on it.
-  FormSpec big;
+  FormDesc big;
   big.width = 200;  // 400 pixels
   putForm(201, big.bytes());
   ASSERT_EQ(form->open(201, 0), 0);
@@ -217,7 +217,7 @@ class FormDrawTest : public KRFFormFixture {
   // An opaque frameless form of colour (r, g, b) and the given size.
   InputForm* push(uint16_t id, uint8_t r, uint8_t g, uint8_t b, uint16_t width, uint16_t height,
                   uint8_t backgroundAlpha = 255) {
-    FormSpec s;
+    FormDesc s;
     s.colour[0] = r;
     s.colour[1] = g;
     s.colour[2] = b;
@@ -232,7 +232,7 @@ class FormDrawTest : public KRFFormFixture {
   // A frameless 100 x 60 form with a title bar of caps only.
   InputForm* pushTitled(uint16_t id, uint8_t backgroundAlpha) {
     putString(600, "Title");
-    FormSpec s;
+    FormDesc s;
     s.titleString = 600;
     s.titleImages[0] = 16;
     s.titleImages[2] = 16;

@@ -38,7 +38,7 @@ TEST_F(FormOpenTest, EachHeaderVariantOpensWithItsFrameAndData) {
   };
   for (const VariantCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FormSpec s;
+    FormDesc s;
     s.flags = c.flags;
     s.block = c.block;
     s.padding = 5;  // layout entry 5 = 10 pixels; read right after the flags or the block
@@ -66,7 +66,7 @@ TEST_F(FormOpenTest, EachHeaderVariantOpensWithItsFrameAndData) {
 }
 
 TEST_F(FormOpenTest, HeaderFieldsReachTheForm) {
-  FormSpec s;
+  FormDesc s;
   for (int i = 0; i < 8; ++i) s.frame[i] = uint16_t(10 + i % 2);
   s.frameAlpha = 200;
   s.titleImages[0] = 16;
@@ -103,7 +103,7 @@ TEST_F(FormOpenTest, HeaderFieldsReachTheForm) {
 TEST_F(FormOpenTest, TitleComesFromItsStringAndAnEmptyOneGivesNone) {
   putString(500, "Options");
   putString(501, "");
-  FormSpec s;
+  FormDesc s;
   s.titleString = 500;
   putForm(102, s.bytes());
   ASSERT_EQ(form->open(102, 0), 0);
@@ -119,26 +119,26 @@ TEST_F(FormOpenTest, TitleComesFromItsStringAndAnEmptyOneGivesNone) {
 // memory source hands out exact-size copies, so the sanitizer build sees any
 // overrun).
 TEST_F(FormOpenTest, DamagedResourcesAreRefused) {
-  FormSpec plain;
+  FormDesc plain;
   const Bytes good = plain.bytes();
-  FormSpec withBlock;
+  FormDesc withBlock;
   withBlock.flags = 1;
   withBlock.block = {1, 2, 3, 4};
   const Bytes blocked = withBlock.bytes();
-  FormSpec full = fullScreenForm();
-  FormSpec shortFull = full;
+  FormDesc full = fullScreenForm();
+  FormDesc shortFull = full;
   shortFull.block.resize(44);
-  FormSpec badWidth;
+  FormDesc badWidth;
   badWidth.width = 868;
-  FormSpec badHeight;
+  FormDesc badHeight;
   badHeight.height = 900;
-  FormSpec badPadding;
+  FormDesc badPadding;
   badPadding.padding = 868;
-  FormSpec oneRecordCut;
+  FormDesc oneRecordCut;
   oneRecordCut.count = 1;
   oneRecordCut.records = graphicRecord(1, 0, 0, 14);
   oneRecordCut.records.resize(oneRecordCut.records.size() - 1);
-  FormSpec countPastRecords;
+  FormDesc countPastRecords;
   countPastRecords.count = 2;
   countPastRecords.records = graphicRecord(1, 0, 0, 14);
 
@@ -180,7 +180,7 @@ TEST_F(FormOpenTest, MissingResourceOrApplicationFails) {
   EXPECT_EQ(app->reports.back().rfind(".\\krf_form:", 0), 0u);
   EXPECT_NE(app->reports.back().find(":-5"), std::string::npos);
 
-  FormSpec s;
+  FormDesc s;
   putForm(104, s.bytes());
   CKRFForm orphan;  // no application above it, and none made by the hooks
   ASSERT_EQ(KRFGetApplication(), nullptr);
@@ -188,7 +188,7 @@ TEST_F(FormOpenTest, MissingResourceOrApplicationFails) {
 }
 
 TEST_F(FormOpenTest, RecordKindZeroEndsTheListAndTheFormOpens) {
-  FormSpec s;
+  FormDesc s;
   s.count = 3;
   s.records = graphicRecord(1, 0, 0, 14);
   Bytes end(22, 0);  // kind 0
@@ -199,7 +199,7 @@ TEST_F(FormOpenTest, RecordKindZeroEndsTheListAndTheFormOpens) {
 }
 
 TEST_F(FormOpenTest, AutoHeightFollowsTheLowestGadget) {
-  FormSpec s;
+  FormDesc s;
   s.height = kNone;
   s.count = 2;
   s.records = graphicRecord(1, 0, 10, 14);                       // y 20, 12 high
@@ -215,11 +215,11 @@ TEST_F(FormOpenTest, AutoHeightFollowsTheLowestGadget) {
 }
 
 TEST_F(FormOpenTest, OpeningAgainReplacesTheGadgets) {
-  FormSpec s;
+  FormDesc s;
   s.count = 1;
   s.records = graphicRecord(1, 0, 0, 14);
   putForm(107, s.bytes());
-  FormSpec t;
+  FormDesc t;
   t.count = 1;
   t.records = graphicRecord(2, 0, 0, 14);
   putForm(108, t.bytes());

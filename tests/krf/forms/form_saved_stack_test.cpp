@@ -151,7 +151,7 @@ class SavedStackTest : public KRFFormFixture {
     gTrace = &trace;
     KRFFormFixture::SetUp();
     forms = app->userInterface()->formHandler();
-    FormSpec s;
+    FormDesc s;
     for (uint16_t id : {1, 2, 3, 4}) putForm(id, s.bytes());
   }
   void TearDown() override {
@@ -341,7 +341,7 @@ TEST_F(SavedStackTest, AStateReadFailingWithMinusOneIsReadAgainAtOlderVersions) 
 TEST_F(SavedStackTest, ReadingTheStateAtVersionZeroFails) {
   StateForm f("frmtesta");
   f.setParent(app.get());
-  FormSpec s;
+  FormDesc s;
   putForm(5, s.bytes());
   ASSERT_EQ(f.open(5, 0), 0);
   const Bytes state = formState(9, 3);

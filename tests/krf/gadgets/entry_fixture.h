@@ -75,13 +75,13 @@ inline Bytes recordHeader(uint16_t id, uint8_t kind, uint16_t xIndex, uint16_t y
   return krftest::gadgetRecordHeader(id, kind, xIndex, yIndex, size);
 }
 
-struct KeySpec {
+struct KeyDesc {
   uint8_t column, row;
   char lower, upper;
   uint16_t normal = kNoArt, lit = kNoArt, down = kNoArt;
 };
 inline Bytes keyboardRecord(uint16_t id, uint8_t columns, uint8_t rows, uint16_t cellIndex,
-                            const std::vector<KeySpec>& keys, uint16_t labelFont = kFont) {
+                            const std::vector<KeyDesc>& keys, uint16_t labelFont = kFont) {
   namespace f = krf_record::keyboard;
   Bytes b = recordHeader(id, kKRFGadgetKindKeyboard, 5, 60,
                          krf_record::kKeyboardBase + krf_record::kKeyboardKeySize * keys.size());
@@ -126,11 +126,11 @@ inline Bytes textEntryRecord(uint16_t id, uint16_t maxLength, uint16_t widthInde
   return b;
 }
 
-struct ColumnSpec {
+struct ColumnDesc {
   uint8_t percent, alignment, flags;
 };
 inline Bytes tableRecord(uint16_t id, uint16_t widthIndex, uint16_t heightIndex, uint8_t visibleRows, uint8_t flags,
-                         const std::vector<ColumnSpec>& columns) {
+                         const std::vector<ColumnDesc>& columns) {
   namespace f = krf_record::table;
   Bytes b = recordHeader(id, kKRFGadgetKindTable, 5, 5,
                          krf_record::kTableBase + krf_record::kTableColumnSize * columns.size());

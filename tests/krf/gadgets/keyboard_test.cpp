@@ -12,7 +12,7 @@
 namespace {
 
 using entrytest::EntryFixture;
-using entrytest::KeySpec;
+using entrytest::KeyDesc;
 using Keyboard = CKRFGadgetKeyboard;
 namespace et = entrytest;
 
@@ -21,7 +21,7 @@ namespace et = entrytest;
 //   row 1: n  .  .  .  t
 //   row 2: ⇧  ⇪  .  v  v      (v is 25 wide, clipped by the grid)
 // and a key x placed at column 9, outside the grid.
-const std::vector<KeySpec> kKeys = {
+const std::vector<KeyDesc> kKeys = {
     {0, 0, 'a', 'A', et::kKey, et::kKeyLit, et::kKeyDown},
     {1, 0, 'w', 0, et::kKeyWide},
     {4, 0, 't', 'T', et::kKeyTall},
@@ -49,7 +49,7 @@ class KeyRecorder : public CKRFGadget {
 class KeyboardTest : public EntryFixture {
  protected:
   // The keyboard of kKeys read from its record into the root.
-  Keyboard* fromRecord(const std::vector<KeySpec>& keys = kKeys, uint8_t columns = 5, uint8_t rows = 3) {
+  Keyboard* fromRecord(const std::vector<KeyDesc>& keys = kKeys, uint8_t columns = 5, uint8_t rows = 3) {
     et::Bytes r = et::keyboardRecord(kKeyboardId, columns, rows, 5, keys);
     if (root->readGadgetList(1, r.data(), uint32_t(r.size()), 0, 0x001F, 255) != r.size()) return nullptr;
     return dynamic_cast<Keyboard*>(root->getGadget(kKeyboardId));
@@ -155,7 +155,7 @@ TEST_F(KeyboardTest, KeysOutsideAnEmptyGridAreRefused) {
   drawAll(k);
   root->removeAllGadgets();
   // Keys on rows past the grid's last.
-  const std::vector<KeySpec> low = {{0, 5, 'a', 0, et::kKeyTall}, {0, 0, 'b', 0}};
+  const std::vector<KeyDesc> low = {{0, 5, 'a', 0, et::kKeyTall}, {0, 0, 'b', 0}};
   Keyboard* two = fromRecord(low, 2, 1);
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->keyAt(0, 0), &two->keys()[1]);
