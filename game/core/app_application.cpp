@@ -1,6 +1,8 @@
 #include "game/core/app_application.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 #include "game/forms/app_demo_form.h"
@@ -71,10 +73,45 @@ const KRFLayoutTable* CAppApplication::selectScreenMode(uint16_t modeCode) {
   return nullptr;
 }
 
-int CAppApplication::tick() {
-  ++frames_;
-  return 0;
+void CAppApplication::onIdle() {}
+
+int CAppApplication::tick() { return 0; }
+
+KRStatus CAppApplication::registerClasses() { return CKRFApplication::registerClasses(); }
+
+int CAppApplication::handleCommandEvent(const void*) { return 2; }
+
+void CAppApplication::requestSwitchUser(int16_t userIndex, uint16_t formId) {
+  pendingOp_ = kOpSwitch;
+  opUser_ = userIndex;
+  opForm_ = formId;
 }
+
+void CAppApplication::requestRenameUser(std::u16string_view newName, int16_t userIndex) {
+  pendingOp_ = kOpRename;
+  opUser_ = userIndex;
+  std::fill(std::begin(opName_), std::end(opName_), u'\0');
+  newName.copy(opName_, std::size(opName_) - 1);
+}
+
+void CAppApplication::requestCreateUser(std::u16string_view name, int16_t userIndex, uint16_t returnForm,
+                                        int16_t previousUser, uint32_t avatarKind) {
+  pendingOp_ = kOpCreate;
+  opUser_ = userIndex;
+  std::fill(std::begin(opName_), std::end(opName_), u'\0');
+  name.copy(opName_, std::size(opName_) - 1);
+  opReturnForm_ = returnForm;
+  opPreviousUser_ = previousUser;
+  opAvatarKind_ = avatarKind;
+}
+
+void CAppApplication::setPendingAlert(uint32_t code) { pendingAlert_ = code; }
+
+KRStatus CAppApplication::saveCurrentUser() { return kKROk; }
+
+CAppAlertForm* CAppApplication::showAlertForm(uint16_t, uint16_t, uint16_t) { return nullptr; }
+
+void CAppApplication::showFatalAlert() {}
 
 KRStatus CAppApplication::start() {
   KRStatus st = CKRFApplication::start();

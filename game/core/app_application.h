@@ -2,6 +2,9 @@
 // the program: its start-up values and its application factory.
 #pragma once
 
+#include <string_view>
+
+#include "game/wheel/app_wheel_models.h"
 #include "krf/core/krf_application.h"
 
 struct KRStartupRecord;
@@ -10,26 +13,88 @@ struct KRStartupRecord;
 // it (the data set's [[font]] entries list the same characters).
 extern const char16_t kAppGlyphRepertoire[];
 
+class CKRFHighscores;
+class CAppPreferences;
+class CQuestionDB;
+class CAppAlertForm;
+
 class CAppApplication : public CKRFApplication {
  public:
+  // Form ids the application opens.
+  static constexpr uint16_t kTitleFormId = 1000;
+  static constexpr uint16_t kUserFormId = 1190;
+  static constexpr uint16_t kSelectUserFormId = 1191;
+  static constexpr uint16_t kAlertFormId = 1194;
+  static constexpr uint16_t kFatalAlertFormId = 1196;
+  static constexpr uint16_t kQuitConfirmFormId = 1330;
+  static constexpr uint16_t kNoPuzzlesFormId = 3100;
+  // Pending user operations.
+  enum : uint32_t { kOpNone = 0, kOpSwitch = 1, kOpRename = 2, kOpCreate = 3 };
+  // The name of the first user of a fresh install.
+  static constexpr char16_t kFirstUserName[] = u"Ruvanto";
+  // Quiet frames after which the game steps every 100 ms instead of 20 ms.
+  static constexpr uint32_t kIdleFrameLimit = 25;
+
   CAppApplication();
   ~CAppApplication() override;
   int getScreenModes(const KRScreenModeEntry** table) override;
   const KRFLayoutTable* selectScreenMode(uint16_t modeCode) override;
+  void onIdle() override;
+  void resetIdleFrames() override { idleFrames_ = 0; }
   int tick() override;
-  // The framework's start, then, until the game's own screens exist, the
-  // form demonstration: its sprite and glyph sets, the font manager, the
-  // backdrop and the demo form.
+  KRStatus registerClasses() override;
   KRStatus start() override;
   KRStatus stop() override;
+  int handleCommandEvent(const void* event) override;
   void reportError(const char* sourceFile, int line, KRStatus status) override;
 
-  uint32_t frames() const { return frames_; }
+  // Requests of forms: each only stores its arguments (a later request
+  // replaces an earlier one); the next frame step carries it out.
+  void requestSwitchUser(int16_t userIndex, uint16_t formId);
+  void requestRenameUser(std::u16string_view newName, int16_t userIndex);
+  void requestCreateUser(std::u16string_view name, int16_t userIndex, uint16_t returnForm, int16_t previousUser,
+                         uint32_t avatarKind);
+  void setPendingAlert(uint32_t code);
+
+  // Saves the current user through the user form (when it is open).
+  KRStatus saveCurrentUser();
+  // Opens the alert form 1194 with the title, text and button strings.
+  CAppAlertForm* showAlertForm(uint16_t titleId, uint16_t textId, uint16_t buttonId);
+  // Opens the fatal alert 1196; requests quitting when it cannot be opened.
+  void showFatalAlert();
+
+  uint32_t idleFrames() const { return idleFrames_; }
+  uint32_t pendingOperation() const { return pendingOp_; }
+  uint32_t pendingAlert() const { return pendingAlert_; }
+  CKRFHighscores* highscores() const { return highscores_; }
+  CAppPreferences* preferences() const { return preferences_; }
+  CQuestionDB* puzzleDatabase() const { return puzzles_; }
+  CAppBigWheel* bigWheel() const { return wheels_.big; }
+  CAppSmallWheel* smallWheel() const { return wheels_.small; }
 
  private:
+  // Until the title exists: the form demonstration.
   KRStatus openDemo();
+  KRStatus loadGraphicsSets();
+  KRStatus loadUsers(bool preferencesRead);
+  int runSwitchUser();
+  int runRenameUser();
+  int runCreateUser();
+  void runPendingAlert();
 
-  uint32_t frames_ = 0;
+  uint32_t idleFrames_ = 0;
+  uint32_t pendingOp_ = kOpNone;
+  int16_t opUser_ = -1;
+  uint16_t opForm_ = 0;
+  char16_t opName_[11] = {};
+  uint16_t opReturnForm_ = 0;
+  int16_t opPreviousUser_ = -1;
+  uint32_t opAvatarKind_ = 0;
+  uint32_t pendingAlert_ = 0;
+  CKRFHighscores* highscores_ = nullptr;
+  CAppPreferences* preferences_ = nullptr;
+  AppWheelModels wheels_;
+  CQuestionDB* puzzles_ = nullptr;
 };
 
 int AppFillStartupConfig(KRStartupRecord* record);

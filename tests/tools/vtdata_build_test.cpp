@@ -36,8 +36,8 @@ class DataTool : public ::testing::Test {
   void SetUp() override { KRGetResourceManager().clear(); }
   void TearDown() override { KRGetResourceManager().clear(); }
 
-  std::string writeSource(const std::string& dir, const std::string& body) {
-    std::string path = dir + "/source.toml";
+  std::string writeSource(const std::string& dir, const std::string& body, const std::string& name = "source.toml") {
+    std::string path = dir + "/" + name;
     std::ofstream(path) << body;
     return path;
   }
@@ -238,3 +238,53 @@ TEST_F(DataTool, TheDataSetsFirstFileGivesTheProgramsTexts) {
 }
 
 }  // namespace
+
+TEST_F(DataTool, IncludedFilesJoinTheirSource) {
+  std::string install = folders_.use("InstallDir");
+  const std::string dir = folders_.root();
+  writeSource(dir, "[ids]\nbye = 101\n[[strings.set]]\nlanguage = 1033\n[strings.set.texts]\nbye = \"Bye\"\n",
+              "part.toml");
+  std::string src = writeSource(dir, R"(
+name = "Test-Parts"
+creator = "KRZP"
+include = ["part.toml"]
+[ids]
+hello = 100
+[strings]
+first_block = 200
+[[strings.set]]
+language = 1033
+[strings.set.texts]
+hello = "Hello"
+)");
+  std::string error;
+  ASSERT_EQ(vtdata::buildDataFile(src, install + "/Test-Parts.pdb", error), 0) << error;
+  ASSERT_EQ(KRGetResourceManager().addSourceDatabases(kCreator, kQRES), 0);
+  EXPECT_EQ(managerString(100), u"Hello");
+  EXPECT_EQ(managerString(101), u"Bye");  // one English set of both files
+
+  struct Case {
+    const char* name;
+    const char* part;     // the included file
+    const char* include;  // the include line
+    const char* message;  // in the error
+  } cases[] = {
+      {"a key given twice", "[ids]\nhello = 7\n", "include = [\"part.toml\"]", "'ids.hello' is given twice"},
+      {"a text given twice", "[[strings.set]]\nlanguage = 1033\n[strings.set.texts]\nhello = \"Hi\"\n",
+       "include = [\"part.toml\"]", "given twice in one set"},
+      {"a nested include", "include = [\"x.toml\"]\n", "include = [\"part.toml\"]", "cannot include"},
+      {"a path out of the folder", "", "include = [\"../part.toml\"]", "source's folder"},
+      {"an absolute path", "", "include = [\"/etc/passwd\"]", "source's folder"},
+      {"a missing file", "", "include = [\"none.toml\"]", "none.toml"},
+      {"not a list", "", "include = \"part.toml\"", "list of file names"},
+  };
+  for (const Case& c : cases) {
+    writeSource(dir, c.part, "part.toml");
+    std::string s = writeSource(dir, std::string("name = \"Test-Parts\"\ncreator = \"KRZP\"\n") + c.include +
+                                         "\n[ids]\nhello = 100\n[strings]\nfirst_block = 200\n[[strings.set]]\n"
+                                         "language = 1033\n[strings.set.texts]\nhello = \"Hello\"\n");
+    error.clear();
+    EXPECT_NE(vtdata::buildDataFile(s, install + "/Test-Parts.pdb", error), 0) << c.name;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+}

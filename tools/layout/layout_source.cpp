@@ -1,9 +1,9 @@
 #include "tools/layout/layout_source.h"
 
-#include <fstream>
+#include "tools/layout/toml_include.h"
+
 #include <map>
 #include <set>
-#include <sstream>
 #include <toml++/toml.h>
 
 namespace vtlayout {
@@ -195,6 +195,16 @@ struct Parser {
 
 }  // namespace
 
+namespace {
+bool parseTable(const toml::table& root, const std::string& sourceName, Source& out, std::string& error) {
+  Source src;
+  Parser p{sourceName, error};
+  if (!p.run(root, src)) return false;
+  out = std::move(src);
+  return true;
+}
+}  // namespace
+
 bool parseSource(std::string_view text, const std::string& sourceName, Source& out, std::string& error) {
   toml::table root;
   try {
@@ -204,22 +214,16 @@ bool parseSource(std::string_view text, const std::string& sourceName, Source& o
     if (e.source().begin) error += " (line " + std::to_string(e.source().begin.line) + ")";
     return false;
   }
-  Source src;
-  Parser p{sourceName, error};
-  if (!p.run(root, src)) return false;
-  out = std::move(src);
-  return true;
+  if (root.contains("include")) {
+    error = sourceName + ": include is read only from a source file";
+    return false;
+  }
+  return parseTable(root, sourceName, out, error);
 }
 
 bool readSource(const std::string& path, Source& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  return parseSource(s.str(), path, out, error);
+  toml::table root;
+  return vttoml::parseWithIncludes(path, root, error) && parseTable(root, path, out, error);
 }
 
 }  // namespace vtlayout

@@ -64,6 +64,8 @@
 #include "host/host.h"
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_build.h"
+
+#include "tools/layout/toml_include.h"
 #include "tools/vtdata/vtdata_forms.h"
 #include "tools/vtdata/vtdata_puzzles.h"
 #include "tools/vtdata/vtdata_image.h"
@@ -379,23 +381,30 @@ struct Builder {
     for (const toml::node& n : *sets) {
       const toml::table* s = n.as_table();
       if (!s) return fail("each strings.set must be a table");
-      StringSetSource src;
       int64_t language = 0, mode = 0;
       if (!integer(s->get("language"), 0, 0xFFFF, language, "strings.set.language")) return false;
       if (s->get("mode") && !integer(s->get("mode"), 0, 255, mode, "strings.set.mode")) return false;
-      src.language = uint16_t(language);
-      src.mode = uint8_t(mode);
+      // Sets of one language and mode (from the included files of a
+      // source) are one set.
+      StringSetSource* src = nullptr;
+      for (StringSetSource& have : sources)
+        if (have.language == uint16_t(language) && have.mode == uint8_t(mode)) src = &have;
+      if (!src) {
+        src = &sources.emplace_back();
+        src->language = uint16_t(language);
+        src->mode = uint8_t(mode);
+      }
       if (const toml::table* texts = (*s)["texts"].as_table()) {
         for (const auto& [key, value] : *texts) {
           uint16_t sid = 0;
           if (!id(std::string(key.str()), sid)) return false;
           auto text = value.value<std::string>();
           if (!text) return fail("text '" + std::string(key.str()) + "' must be a string");
-          if (!src.texts.emplace(sid, host::fromUtf8(*text)).second)
-            return fail("string " + std::to_string(sid) + " is given twice in one set");
+          if (!src->texts.emplace(sid, host::fromUtf8(*text)).second)
+            return fail("string " + std::to_string(sid) + " ('" + std::string(key.str()) +
+                        "') is given twice in one set");
         }
       }
-      sources.push_back(std::move(src));
     }
     std::vector<ResourceItem> out;
     if (buildStringSets(sources, uint16_t(blocks), uint16_t(first), out, error) != kKROk) return false;
@@ -469,14 +478,7 @@ struct Builder {
 }  // namespace
 
 bool parseSource(const std::string& path, toml::table& root, std::string& error) {
-  try {
-    root = toml::parse_file(path);
-  } catch (const toml::parse_error& e) {
-    error = path + ": " + std::string(e.description());
-    if (e.source().begin) error += " (line " + std::to_string(e.source().begin.line) + ")";
-    return false;
-  }
-  return true;
+  return vttoml::parseWithIncludes(path, root, error);
 }
 
 namespace {
