@@ -137,6 +137,16 @@ bool SvgFile::render(const std::string& element, SvgScale scale, RgbaImage& out,
       return false;
     }
     box = logical;
+    // A piece whose shapes reach past its box (a word cut in two halves)
+    // names its box: the element "<id>_box" gives the picture's bounds.
+    const std::string boxRef = ref + "_box";
+    if (validSvgElementId(element + "_box") && rsvg_handle_has_sub(h, boxRef.c_str())) {
+      if (!rsvg_handle_get_geometry_for_layer(h, boxRef.c_str(), &page, &ink, &logical, &e)) {
+        error = what + ": " + takeMessage(e, "cannot measure its box");
+        return false;
+      }
+      box = logical;
+    }
   }
   const int w = svgScaledSide(box.width, scale), hgt = svgScaledSide(box.height, scale);
   if (w == 0 || hgt == 0) {
