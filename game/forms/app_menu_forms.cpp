@@ -1,0 +1,270 @@
+// The full-screen menus over the title's backdrop, their entries and where
+// each leads; the backdrop and the entry builder the title shares.
+#include <iterator>
+
+#include "game/core/app_application.h"
+#include "game/forms/app_alert_form.h"
+#include "game/forms/app_map_form.h"
+#include "game/forms/app_sound_form.h"
+#include "game/forms/app_souvenir_form.h"
+#include "game/forms/app_stats_form.h"
+#include "game/forms/app_user_form.h"
+#include "game/gadgets/app_gadget_boardbutton.h"
+#include "krf/core/krf_application.h"
+#include "krf/gadgets/krf_gadget_handler.h"
+#include "krf/gadgets/krf_gadget_template.h"
+#include "krf/gadgets/krf_gadget_tiles.h"
+#include "krf/graphics/krf_graphics.h"
+#include "krf/menus/krf_menu.h"
+#include "krf/services/krf_resource.h"
+
+using namespace app_nav;
+
+namespace {
+constexpr const char* kSource = ".\\app_form_fullscreen_alert";
+
+// Layout metrics of the entries and the backdrop.
+constexpr uint16_t kEntryMinWidth = 802, kEntryX = 803, kEntryStep = 804, kFirstEntryY = 805;
+constexpr uint16_t kLogoHalfWidth = 826, kLogoHeight = 827, kLogoY = 828;
+constexpr uint16_t kScreenHeight = 863, kScreenWidth = 864;
+// Pictures: the backdrop, the logo's halves, the bottom strip, the entries'
+// first image.
+constexpr int kBackdrop = 0;
+constexpr uint16_t kLogoLeft = 621, kLogoRight = 622, kStrip = 3330, kEntryImage = 3331;
+constexpr uint16_t kEntryFont = 150;
+// A caption holds at most 13 characters.
+constexpr int kCaptionSize = 14;
+
+using Entry = CAppMenuEntry;
+
+constexpr Entry kOptions[] = {{1251, 2010, 1252, 1253}, {1253, 2252, 1251, 1252}, {1252, 2009, 1253, 1251}};
+constexpr Entry kJourneyModes[] = {
+    {1271, 2258, 1274, 1272}, {1272, 2259, 1271, 1273}, {1273, 2260, 1272, 1274}, {1274, 2261, 1273, 1271}};
+constexpr Entry kHelp[] = {{1322, 2316, 1321, 1323}, {1323, 2317, 1322, 1321}, {1321, 2392, 1323, 1322}};
+constexpr Entry kContinueOrNew[] = {{1331, 2003, 1232, 1232}, {1232, 2000, 1331, 1331}};
+constexpr Entry kRecords[] = {{1006, 2005, 1357, 1356}, {1356, 2392, 1006, 1357}, {1357, 2391, 1356, 1006}};
+
+struct Menu {
+  uint16_t id;
+  const Entry* entries;
+  int count;
+  uint16_t focus;
+};
+constexpr Menu kMenus[] = {
+    {app_forms::kOptionsMenu, kOptions, int(std::size(kOptions)), 1251},
+    {app_forms::kJourneyModeMenu, kJourneyModes, int(std::size(kJourneyModes)), 1272},
+    {app_forms::kHelpMenu, kHelp, int(std::size(kHelp)), 1322},
+    {app_forms::kContinueMenu, kContinueOrNew, int(std::size(kContinueOrNew)), 1331},
+    {app_forms::kRecordsMenu, kRecords, int(std::size(kRecords)), 1006},
+};
+
+const Menu* menuOf(uint16_t id) {
+  for (const Menu& m : kMenus)
+    if (m.id == id) return &m;
+  return nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shared by the title and the menus.
+
+KRStatus AppAddMenuEntry(CKRFForm* form, const CAppMenuEntry& entry, int16_t y) {
+  char16_t caption[kCaptionSize] = {};
+  if (CKRFResourceManager* res = form->resources()) res->getString(entry.caption, caption, kCaptionSize);
+  KRFGadgetTemplate t;
+  t.id = entry.id;
+  t.kind = CAppMenuEntry::kKind;
+  t.x.position = KRFLayoutValue(kEntryX);
+  t.x.mode = 0;
+  t.y.position = y;
+  t.y.mode = 3;
+  t.neighbours[kKRFUp] = entry.up;
+  t.neighbours[kKRFDown] = entry.down;
+  t.button.caption = caption;
+  t.button.normal[0] = kEntryImage;
+  t.button.normalAlpha = t.button.pressedAlpha = t.button.focusedAlpha = 255;
+  t.button.font = kEntryFont;
+  t.button.minWidth = uint16_t(KRFLayoutValue(kEntryMinWidth));
+  CAppGadgetBoardButton* button = new (std::nothrow) CAppGadgetBoardButton;
+  if (!button) return kKRErrNoMemory;
+  return form->addGadget(&t, button);
+}
+
+KRStatus AppAddMenuEntries(CKRFForm* form, const CAppMenuEntry* entries, int count, int16_t firstY) {
+  const int16_t step = KRFLayoutValue(kEntryStep);
+  for (int i = 0; i < count; ++i) {
+    const KRStatus st = AppAddMenuEntry(form, entries[i], int16_t(firstY + i * step));
+    if (st < 0) return st;
+  }
+  return 0;
+}
+
+int16_t AppFirstMenuEntryY() { return KRFLayoutValue(kFirstEntryY); }
+
+void AppDrawTitleBackdrop(CKRFForm* form) {
+  CKRFGraphics* g = form->graphics();
+  if (!g) return;
+  g->drawImageInUpdateRects(kBackdrop);
+  const int half = KRFLayoutValue(kLogoHalfWidth);
+  const int logoX = KRFLayoutValue(kScreenWidth) / 2 - half;
+  const int logoY = KRFLayoutValue(kLogoY);
+  if (g->isRectDirty(logoX, logoY, 2 * half, KRFLayoutValue(kLogoHeight))) {
+    g->drawImage(kLogoLeft, logoX, logoY, 0, 255);
+    g->drawImage(kLogoRight, KRFLayoutValue(kScreenWidth) / 2, logoY, 0, 255);
+  }
+  const int stripHeight = KRFImageHeight(g, kStrip);
+  const int stripY = KRFLayoutValue(kScreenHeight) - stripHeight;
+  if (stripHeight > 0 && g->isRectDirty(0, stripY, KRFLayoutValue(kScreenWidth), stripHeight))
+    g->drawImage(kStrip, 0, stripY, 0, 255);
+}
+
+// ---------------------------------------------------------------------------
+// CAppFullScreenAlertForm
+
+CAppFullScreenAlertForm::CAppFullScreenAlertForm() = default;
+
+CAppFullScreenAlertForm::~CAppFullScreenAlertForm() {
+  if (setLoaded_ && graphics_) graphics_->releaseBlobSet(kButtonSet);
+}
+
+KRStatus CAppFullScreenAlertForm::open(uint16_t id, uint32_t parameter) {
+  app_ = application(this);
+  if (!app_) {
+    KRFReportError(this, kSource, __LINE__, kKRErrMissingService);
+    return kKRErrMissingService;
+  }
+  KRStatus st = CKRFForm::open(id, parameter);
+  if (st < 0) {
+    KRFReportError(this, kSource, __LINE__, st);
+    return st;
+  }
+  const Menu* menu = menuOf(id);
+  if (!menu) return 0;
+  // The menus start one step below the title's first entry.
+  st = AppAddMenuEntries(this, menu->entries, menu->count,
+                         int16_t(AppFirstMenuEntryY() + KRFLayoutValue(kEntryStep)));
+  if (st < 0) {
+    KRFReportError(this, kSource, __LINE__, st);
+    return st;
+  }
+  if (gadgets_) gadgets_->setFocus(menu->focus);
+  return 0;
+}
+
+bool CAppFullScreenAlertForm::showsEntriesOnActivate() const {
+  return id_ == app_forms::kOptionsMenu || id_ == app_forms::kHelpMenu || id_ == app_forms::kRecordsMenu;
+}
+
+void CAppFullScreenAlertForm::showEntries(bool visible) {
+  const Menu* menu = menuOf(id_);
+  if (!menu) return;
+  for (int i = 0; i < menu->count; ++i) showGadget(menu->entries[i].id, visible ? 1 : 0);
+  if (visible && gadgets_) gadgets_->setFocus(menu->entries[0].id);
+}
+
+void CAppFullScreenAlertForm::setActive(int flag) {
+  if (flag && isInteractive() && showsEntriesOnActivate()) showEntries(true);
+}
+
+int CAppFullScreenAlertForm::handleKey(uint16_t key, uint16_t modifiers, uint8_t navigation) {
+  return CKRFForm::handleKey(key, modifiers, navigation);
+}
+
+int CAppFullScreenAlertForm::handleFormEvent(KRFFormEvent* event) {
+  switch (event->kind) {
+    case kKRFFormOpened:
+      if (graphics_ && graphics_->loadBlobSet(kButtonSet) >= 0) setLoaded_ = true;
+      break;
+    case kKRFFormClosing:
+      if (setLoaded_ && graphics_) graphics_->releaseBlobSet(kButtonSet);
+      setLoaded_ = false;
+      break;
+    case kKRFFormActivated:
+      if (isInteractive() && showsEntriesOnActivate()) showEntries(true);
+      break;
+    case kKRFFormDeactivated:
+      if (showsEntriesOnActivate()) showEntries(false);
+      break;
+    default:
+      break;
+  }
+  return 2;
+}
+
+int CAppFullScreenAlertForm::handleCommandEvent(KRFMenuCommandEvent* event) {
+  if (event->kind == kKRFMenuCommand && event->commandId == app_commands::kPress && pressFocused(this) == 1)
+    return 1;
+  if (event->kind == kKRFMenuCommand && event->commandId == app_commands::kBack) {
+    closeForm(this);
+    return 1;
+  }
+  return passToApplication(this, event);
+}
+
+int CAppFullScreenAlertForm::drawBackground() {
+  AppDrawTitleBackdrop(this);
+  return 1;
+}
+
+int CAppFullScreenAlertForm::handleControlEvent(KRFGadgetEvent* event) {
+  if (event->type != 1) return 2;
+  CAppUserForm* user = userForm(this);
+  const uint16_t id = event->gadgetId;
+  switch (id) {
+    case 1:
+    case 2:
+      closeForm(this);
+      return 1;
+    case kSoundEntry:
+      openForm<CAppSoundSettingsForm>(this, app_forms::kSoundSettings);
+      return 1;
+    case kAvatarEntry:
+      if (user) AppOpenAvatarEditor(this, user);
+      return 1;
+    case kResetEntry:
+      openForm<CAppAlertForm>(this, app_forms::kResetConfirm);
+      return 1;
+    case kHelp1:
+      openForm<CAppAlertForm>(this, app_forms::kHelpPage2);
+      return 1;
+    case kHelp2:
+      openForm<CAppAlertForm>(this, app_forms::kHelpPage3);
+      return 1;
+    case kHelp3:
+      openForm<CAppAlertForm>(this, app_forms::kHelpPage1);
+      return 1;
+    case kContinue:
+      if (user && user->hasSavedGame()) user->resumeSavedGame = 1;
+      AppStartPlay(this);
+      return 1;
+    case kStartAgain:
+      openForm<CAppAlertForm>(this, app_forms::kNewJourneyConfirm);
+      return 1;
+    case kStatsEntry:
+      if (CAppFormStats* stats = openForm<CAppFormStats>(this, app_forms::kStats)) stats->fillTable(0);
+      return 1;
+    case kSouvenirsEntry:
+      openForm<CAppFormSouvenir>(this, app_forms::kSouvenir);
+      return 1;
+    case kMapEntry:
+      if (CAppFormMap* map = openForm<CAppFormMap>(this, app_forms::kMap); map && user) {
+        const bool stopDone = !user->hasSavedGame() && user->stopRound > 12;
+        map->drawCompletedLegs(user->stopIndex + (stopDone ? 1 : 0));
+      }
+      return 1;
+    default:
+      break;
+  }
+  if (id >= kJourneyFirst && id < kJourneyFirst + 4) {
+    if (user) user->journeyMode = uint32_t(id - kJourneyFirst);
+    AppStartPlay(this);
+    return 1;
+  }
+  return 2;
+}
+
+void AppStartPlay(const CKRFForm* from) {
+  CKRFFormHandler* forms = formHandler(from);
+  CAppUserForm* user = userForm(from);
+  if (forms && user) CAppFormMap::startPlay(forms, user);
+}
