@@ -41,12 +41,12 @@
 #include <string>
 #include <string_view>
 
+#include "game/avatars/app_avatar.h"
 #include "host/bytes.h"
 #include "host/kr_types.h"
 #include "krf/forms/krf_form.h"
 
 class CAppApplication;
-class CAppAvatar;
 class CAppPreferences;
 class CKRFFormHandler;
 class CKRFRsrcDatabase;
@@ -145,11 +145,11 @@ class CAppUserForm : public CKRFForm {
   // The number of collected letters (up to the terminator).
   uint32_t collectedCount() const;
 
-  CAppAvatar* ownAvatar() const { return ownAvatar_; }
+  CAppAvatar* ownAvatar() { return &ownAvatar_; }
   AppAvatarSlot& slot(uint32_t i) { return slots_[i < appuser::kSlotCount ? i : 0]; }
   // The avatar shown for a contestant (0 the player, 1 and 2 the computer
   // contestants); the own avatar for another index.
-  CAppAvatar* contestantAvatar(uint32_t i) const;
+  CAppAvatar* contestantAvatar(uint32_t i);
 
   CAppApplication* appl() const { return app_; }
   CKRFFormHandler* formHandler() const { return forms_; }
@@ -199,7 +199,7 @@ class CAppUserForm : public CKRFForm {
  private:
   KRStatus serialiseFields(KRStream* s);
   KRStatus serialiseSlots(KRStream* s, CKRFRsrcDatabase* db);
-  KRStatus readSlot(KRStream* s, AppAvatarSlot& slot, uint32_t oldSource, CAppAvatar* oldAvatar);
+  KRStatus readSlot(KRStream* s, AppAvatarSlot& slot);
   KRStatus writeSavedGame(CKRFRsrcDatabase* db);
   // Reads "qpSV" 0; a missing or damaged one leaves no saved game.
   void readSavedGame(CKRFRsrcDatabase* db);
@@ -211,9 +211,17 @@ class CAppUserForm : public CKRFForm {
 
   CAppApplication* app_ = nullptr;
   CKRFFormHandler* forms_ = nullptr;
-  CAppAvatar* ownAvatar_ = nullptr;  // owned
+  CAppAvatar ownAvatar_;
   AppAvatarSlot slots_[appuser::kSlotCount];
 };
 
 // The user form of the open stack (form 1190), or null.
 CAppUserForm* AppFindUserForm(CKRFFormHandler* forms);
+// The name of a user's save database as the storage layer gets it: the
+// user's name followed by "Dorn-Save", escaped, so that no name can leave
+// the save folder or clash with another.
+std::u16string AppUserSaveDatabaseName(std::u16string_view userName);
+// Whether a name may be a user's name: 1 to 10 characters, each a letter,
+// a digit, a space or one of ! $ ' - , + ( ) = { } @ & #, not only spaces,
+// and not holding the save suffix.
+bool AppIsValidUserName(std::u16string_view name);
