@@ -34,6 +34,7 @@ class CAppUserForm;
 class CAppLoadingForm;
 class CAppDinkyForm;
 class CAppAvatar;
+class CKRFFormHandler;
 
 class CAppGameForm : public CKRFForm {
  public:
@@ -105,11 +106,12 @@ class CAppGameForm : public CKRFForm {
   // up to kCollectedMax collected letters, the most a round can hold: the
   // field keeps that many and a terminator. A saved game stores
   // kSavedLetters characters; reading puts the terminator back from the
-  // count (bounded by kLettersCalledMax).
+  // count (bounded by kLettersCalledMax); a roadside round read back can
+  // build its letters again from the user form with buildRoadsideLetters.
   static constexpr char16_t kRoadsideGiven[] = u"RSTLNE ";
   static constexpr uint8_t kRoadsideGivenLength = 7;
-  static constexpr uint8_t kCollectedMax = 20;
-  static constexpr uint8_t kLettersCalledMax = kRoadsideGivenLength + kCollectedMax;  // 27
+  static constexpr uint8_t kCollectedMax = 26;
+  static constexpr uint8_t kLettersCalledMax = kRoadsideGivenLength + kCollectedMax;  // 33
   static constexpr uint8_t kSavedLetters = 27;
   static constexpr uint8_t kCategoryLength = 100;
   static constexpr uint8_t kTitleLineLength = 10;
@@ -160,6 +162,9 @@ class CAppGameForm : public CKRFForm {
   // The skip rule shared by buttons, command 1004, keys and the pen: 1 when
   // it acted.
   int applySkipRule();
+  // Command 1003 (and the loss of the focus): paused, both wheels paused,
+  // the pause menu on top.
+  void pause();
 
   // ---- Turns, spin, letters, solving and scoring (app_game_form_turns.cpp)
   void updateButtons();
@@ -219,17 +224,21 @@ class CAppGameForm : public CKRFForm {
   // characters are kept).
   void setLettersCalled(const char16_t* text);
   // The roadside round's given letters: "RSTLNE " then the collected
-  // letters (at most kCollectedMax of them) into out (kLettersCalledMax + 1
-  // characters); the length.
-  static uint8_t buildRoadsideLetters(const char16_t* collected, char16_t* out);
+  // letters (up to the first 0, at most `slots` and kCollectedMax of them)
+  // into out (kLettersCalledMax + 1 characters); the length.
+  static uint8_t buildRoadsideLetters(const char16_t* collected, uint32_t slots, char16_t* out);
   // Opens the message box 1339 with a string id or a built text and, when
   // menu is not 0xFFFF, its soft keys; null when it cannot be opened.
-  CAppDinkyForm* openMessageBox(uint16_t textId, uint16_t menu = 0xFFFF);
-  CAppDinkyForm* openMessageBoxText(const char16_t* text, uint16_t menu = 0xFFFF);
+  virtual CAppDinkyForm* openMessageBox(uint16_t textId, uint16_t menu = 0xFFFF);
+  virtual CAppDinkyForm* openMessageBoxText(const char16_t* text, uint16_t menu = 0xFFFF);
+  // The game-over form 1295 on top with the message; the pause menu 1296.
+  virtual void openGameOver(uint16_t message);
+  virtual void openPauseMenu();
   // The soft-key menu of the form.
   void setMenu(uint16_t menu) { setMenuId(menu); }
   // Every form above the game form closed.
   void closeFormsAbove();
+  CKRFFormHandler* formHandler() const;
   // The metrics' frame ticks clamped to [min, max].
   uint32_t frameTicks(uint32_t min, uint32_t max) const;
   // The application's idle-frame count back to 0.
@@ -384,7 +393,20 @@ class CAppGameForm : public CKRFForm {
   // roadside round that follows on the same form adds nothing again.
   uint8_t statisticsRecorded_ = 0;
 
+  // The round's puzzle into answer (at least 53 characters) and the
+  // category; false when the puzzle database has none. Tests stand in
+  // their own puzzles.
+  virtual bool loadPuzzle(char16_t* answer);
+
  private:
+  // Round start (app_game_form.cpp): the contestants, panels and avatars
+  // arranged for the round type.
+  void arrangeRound();
+  void setTurns(int player, uint8_t turns);
+  void hideComputers();
+  void anchorPersonAvatar(int16_t x);
+  static bool buttonEnabled(CAppGadgetMyButton* button);
+  CAppDinkyForm* openDinky(uint16_t menu);
   // Steps of the phase machine (app_game_form.cpp).
   void stepRoundStart();
   void stepTurn();
@@ -394,4 +416,47 @@ class CAppGameForm : public CKRFForm {
   void stepRoundOver();
   void stepBeforeSolve();
   void recordStatistics();
+
+  // ---- Screen and saving helpers (app_game_form_open/_save/_draw.cpp) -----
+ public:
+  // Whether this form holds a reference on a sprite set (for tests).
+  bool holdsSet(uint16_t set) const;
+  // The pictures this form holds: the backdrop plane, the wheels' backdrop.
+  enum : uint8_t { kHeldBackdrop = 1, kHeldWheelBackdrop = 2, kBackdropBuilt = 4 };
+  uint8_t heldImages() const { return heldImages_; }
+  const TitleBulb& titleBulb(int i) const { return titleBulbs_[i >= 0 && i < kTitleBulbs ? i : 0]; }
+  uint8_t titleSteps() const { return titleSteps_; }
+  bool titleTextShown() const { return titleTextShown_ != 0; }
+  const char16_t* titleLine1() const { return titleLine1_; }
+  const char16_t* titleLine2() const { return titleLine2_; }
+  uint16_t sparklePicture() const { return sparklePicture_; }
+  uint16_t overlayPicture() const { return overlayPicture_; }
+  int16_t overlayX() const { return overlayX_; }
+  int16_t overlayY() const { return overlayY_; }
+  uint32_t overlayTimer() const { return overlayTimer_; }
+
+ private:
+  static constexpr uint16_t kHeldSetLimit = 256;
+  KRStatus makePlayers();
+  KRStatus addScreenGadgets();
+  void stepLoading();
+  void sceneryBehindWheels();
+  void releaseEverything();
+  KRStatus holdSet(uint16_t set);
+  void releaseSet(uint16_t set);
+  void randomiseAvatar(CAppAvatar* avatar);
+  // The fields of a saved game before the board (the same list for every
+  // stream mode) and the checks a read record must pass.
+  KRStatus transferSavedFields(KRStream* stream);
+  void rearrangeAfterRead();
+  // Drawing pieces.
+  void drawSparkle();
+  void drawJackpotPlaque();
+  void drawPowerBar();
+  void drawCentredText(const char16_t* text, int y, uint16_t font);
+  void invalidateSparkle();
+  void invalidateOverlay();
+  void placeOverlayPicture(uint16_t picture, bool keepBottom);
+  uint8_t heldImages_ = 0;
+  uint8_t heldSets_[kHeldSetLimit / 8] = {};
 };
