@@ -39,6 +39,8 @@ class CAppFormSouvenir : public CKRFForm {
   // The earned souvenir's way on: the statistics of the last game, marked
   // as the journey's end after the last stop.
   void goOn();
+  // The souvenir of the last stop was just earned (or the last stop is done).
+  bool lastStopDone(const CAppUserForm* user) const;
 
   uint8_t shownStop_ = 0;
   uint8_t earnedMode_ = 0;
