@@ -5,7 +5,19 @@
 #include <iterator>
 #include <new>
 
-#include "game/forms/app_demo_form.h"
+#include "game/avatars/app_avatar.h"
+#include "game/board/app_puzzle_db.h"
+#include "game/core/app_classes.h"
+#include "game/core/app_load_screen.h"
+#include "game/core/app_minimise.h"
+#include "game/core/app_preferences.h"
+#include "game/forms/app_alert_form.h"
+#include "game/forms/app_title_form.h"
+#include "game/forms/app_user_form.h"
+#include "krf/menus/krf_menu.h"
+#include "krf/services/krf_controls.h"
+#include "krf/services/krf_database.h"
+#include "krf/services/krf_highscores.h"
 #include "game/core/app_exe_resources.h"
 #include "game/core/app_font_manager.h"
 #include "host/bytes.h"
@@ -32,9 +44,8 @@ const ModeScales kModeScales[] = {{67, 86, 86}, {68, 86, 64}, {69, 64, 86}, {70,
 
 constexpr char kSource[] = ".\\app_application";
 
-// The demonstration's sprite set and glyph set (the large modes remap them).
-constexpr int kDemoSprites = 900;
-constexpr int kDemoGlyphs = 902;
+// What the preferences answer when no valid record exists.
+constexpr KRStatus kNoPreferenceRecord = -4;
 
 }  // namespace
 
@@ -73,13 +84,374 @@ const KRFLayoutTable* CAppApplication::selectScreenMode(uint16_t modeCode) {
   return nullptr;
 }
 
-void CAppApplication::onIdle() {}
+// One step per 20 ms while something moves, per 100 ms once 25 steps passed
+// quietly.
+void CAppApplication::onIdle() {
+  if (idleFrames_ < kIdleFrameLimit) ++idleFrames_;
+  if (idleFrames_ >= kIdleFrameLimit)
+    setFrameRate(10, 10);
+  else
+    setFrameRate(2, 2);
+}
 
-int CAppApplication::tick() { return 0; }
+KRStatus CAppApplication::registerClasses() {
+  KRStatus st = CKRFApplication::registerClasses();
+  if (st < 0) {
+    KRFReportError(this, kSource, 935, st);
+    return st;
+  }
+  return AppRegisterGameClasses(registry_);
+}
 
-KRStatus CAppApplication::registerClasses() { return CKRFApplication::registerClasses(); }
+// Command 1000 asks whether to quit.
+int CAppApplication::handleCommandEvent(const void* event) {
+  const auto* e = static_cast<const KRFMenuCommandEvent*>(event);
+  if (!e || e->kind != 1 || e->commandId != 1000 || !ui_) return 2;
+  openForm<CAppAlertForm>(kQuitConfirmFormId);
+  return 1;
+}
 
-int CAppApplication::handleCommandEvent(const void*) { return 2; }
+CKRFFormHandler* CAppApplication::forms() const { return ui_ ? ui_->formHandler() : nullptr; }
+
+template <class T>
+T* CAppApplication::openForm(uint16_t id) {
+  CKRFFormHandler* handler = forms();
+  if (!handler) return nullptr;
+  T* form = new (std::nothrow) T;
+  if (!form || handler->openForm(id, form, 0) < 0) return nullptr;  // a failing open deletes it
+  return form;
+}
+
+void CAppApplication::openSelectUserForm() { openForm<CKRFForm>(kSelectUserFormId); }
+
+CAppUserForm* CAppApplication::userForm() const {
+  CKRFFormHandler* handler = forms();
+  return handler ? static_cast<CAppUserForm*>(handler->findForm(kUserFormId)) : nullptr;
+}
+
+void CAppApplication::removeAllForms() {
+  if (CKRFFormHandler* handler = forms()) {
+    handler->closeAllForms();
+    handler->removeClosedForms();
+  }
+}
+
+KRStatus CAppApplication::restoreUser(const std::u16string& saveName, int deleteAfter) {
+  CKRFFormHandler* handler = forms();
+  if (!handler) return kKRErrMissingService;
+  return handler->restoreFormStack(KRFourCC("KRZP"), saveName, deleteAfter, 0xFFFF);
+}
+
+// The start: the framework between the load screen and the game's own
+// services, then the users (or the missing-puzzles alert).
+KRStatus CAppApplication::start() {
+  KRStatus st;
+#define APP_FAIL(status)                            \
+  do {                                              \
+    st = (status);                                  \
+    KRFReportError(this, kSource, __LINE__, st);    \
+    return st;                                      \
+  } while (0)
+  loadScreen_ = new (std::nothrow) CAppLoadScreen(this);
+  if (!loadScreen_) APP_FAIL(kKRErrNoMemory);
+  loadScreen_->addTotal(16);
+  if ((st = CKRFApplication::start()) < 0) APP_FAIL(st);
+
+  controls_ = new (std::nothrow) CKRFControls(this);
+  if (!controls_) APP_FAIL(kKRErrNoMemory);
+  if ((st = controls_->init(1)) < 0) APP_FAIL(st);
+  advanceLoadScreen();
+  advanceLoadScreen();  // nothing else to prepare
+
+  if ((st = loadGraphicsSets()) < 0) APP_FAIL(st);
+
+  fonts_ = new (std::nothrow) CAppFontManager(this);
+  if (!fonts_) APP_FAIL(kKRErrNoMemory);
+  if ((st = fonts_->init(kAppGlyphRepertoire)) < 0) APP_FAIL(st);
+  advanceLoadScreen();
+
+  auto* minimise = new (std::nothrow) CAppMinimise(this);
+  if (!minimise) APP_FAIL(kKRErrNoMemory);
+  minimise_ = minimise;
+
+  highscores_ = new (std::nothrow) CKRFHighscores(this);
+  if (!highscores_) APP_FAIL(kKRErrNoMemory);
+  if ((st = highscores_->init(1, 5, 900, 0)) < 0) APP_FAIL(st);
+  advanceLoadScreen();
+
+  preferences_ = new (std::nothrow) CAppPreferences(this);
+  if (!preferences_) APP_FAIL(kKRErrNoMemory);
+  st = preferences_->load();
+  // -4: no valid record (a first run, or a damaged one).
+  if (st < 0 && st != kNoPreferenceRecord) return st;
+  const bool preferencesRead = st >= 0;
+  advanceLoadScreen();
+
+  AppWheelModelsStart(this, &wheels_);
+
+  puzzles_ = new (std::nothrow) CQuestionDB(this);
+  if (puzzles_ && puzzles_->open() >= 0) {
+    loadUsers(preferencesRead);
+  } else {
+    openForm<CAppAlertForm>(kNoPuzzlesFormId);
+  }
+#undef APP_FAIL
+
+  loadScreen_->end();
+  delete loadScreen_;
+  loadScreen_ = nullptr;
+  return kKROk;
+}
+
+KRStatus CAppApplication::loadGraphicsSets() {
+  struct Load {
+    bool image;
+    int id;
+    bool step;  // the load screen moves on after it
+  };
+  static constexpr Load kLoads[] = {{false, 0, false},   {false, 1, false},  {false, 128, true}, {false, 3, true},
+                                    {false, 4, true},    {false, 5, false},  {false, 131, true}, {false, 121, true},
+                                    {true, 0, false},    {false, 124, true}, {false, 8, false}};
+  for (const Load& l : kLoads) {
+    const KRStatus st = l.image ? graphics_->loadImage(l.id) : graphics_->loadBlobSet(l.id);
+    if (st < 0) {
+      KRFReportError(this, kSource, __LINE__, st);
+      return st;
+    }
+    if (l.step) advanceLoadScreen();
+  }
+  return kKROk;
+}
+
+void CAppApplication::releaseGraphicsSets() {
+  if (!graphics_) return;
+  static constexpr int kSets[] = {0, 1, 128, 3, 4, 5, 131, 121, 124, 8};
+  for (int id : kSets)
+    if (graphics_->isBlobSetLoaded(id)) graphics_->releaseBlobSet(id);
+  graphics_->releaseImage(0);
+}
+
+// The users are the save databases found; the one the preferences name
+// becomes current and its forms come back.
+KRStatus CAppApplication::loadUsers(bool preferencesRead) {
+  std::u16string remembered;
+  bool haveName = false;
+  if (preferencesRead && preferences_->isValidUser(preferences_->getCurrentUser()))
+    haveName = preferences_->getUserName(preferences_->getCurrentUser(), remembered);
+
+  preferences_->clearUsers();
+  {
+    CKRFRsrcDatabase db;
+    std::u16string name;
+    const std::u16string suffix(CAppPreferences::kSaveSuffix);
+    for (bool first = true; db.findDatabase(KRFourCC("KRZP"), KRFourCC("USER"), first, name) >= 0; first = false) {
+      const size_t at = name.find(suffix);
+      if (at == std::u16string::npos) continue;
+      int16_t index = -1;
+      preferences_->addUser(name.substr(0, at), &index);
+    }
+  }
+  preferences_->setCurrentUser(-1);
+
+  KRStatus restored = kKRErrGeneral;
+  if (haveName) {
+    const int16_t current = preferences_->findUser(remembered);
+    preferences_->setCurrentUser(current);
+    std::u16string save;
+    if (preferences_->getSaveName(current, save)) restored = restoreUser(save, 0);
+  }
+  CKRFFormHandler* handler = forms();
+  if (!handler) return kKRErrMissingService;
+  const bool usable = restored >= 0 && handler->formCount() > 0 && userForm() && preferencesRead;
+  if (!usable) {
+    // Whatever came back of a stack that did not restore whole goes.
+    handler->closeAllForms();
+    handler->removeClosedForms();
+    openForm<CAppUserForm>(kUserFormId);
+  }
+  if (handler->getTopFormId() == kUserFormId) openForm<CAppTitleForm>(kTitleFormId);
+  if (!usable && userForm()) {
+    int16_t index = -1;
+    const int16_t previous = preferences_->getCurrentUser();
+    if (!preferences_->addUser(kFirstUserName, &index)) {
+      setPendingAlert(3);
+    } else {
+      CAppAvatar* avatar = userForm()->ownAvatar();
+      requestCreateUser(kFirstUserName, index, kTitleFormId, previous, avatar ? avatar->gender() : 0);
+    }
+  }
+  return kKROk;
+}
+
+int CAppApplication::tick() {
+  if (pendingAlert_) {
+    runPendingAlert();
+    return 0;
+  }
+  int result = 0;
+  switch (pendingOp_) {
+    case kOpSwitch: result = runSwitchUser(); break;
+    case kOpRename: result = runRenameUser(); break;
+    case kOpCreate: result = runCreateUser(); break;
+    default: break;
+  }
+  AppWheelModelsTick(&wheels_);
+  return result;
+}
+
+void CAppApplication::runPendingAlert() {
+  static constexpr uint16_t kTexts[] = {0, 2238, 2237, 2236, 2239, 2240, 800, 802, 801};
+  const uint32_t code = pendingAlert_;
+  if (preferences_) preferences_->setCurrentUser(-1);
+  removeAllForms();
+  openForm<CAppUserForm>(kUserFormId);
+  openForm<CAppTitleForm>(kTitleFormId);
+  openSelectUserForm();
+  if (code < std::size(kTexts)) showAlertForm(2235, kTexts[code], 1012);
+  pendingAlert_ = 0;
+  pendingOp_ = kOpNone;
+}
+
+int CAppApplication::runSwitchUser() {
+  pendingOp_ = kOpNone;
+  std::u16string save;
+  if (!preferences_ || !preferences_->getSaveName(opUser_, save)) return -1;
+  removeAllForms();
+  const KRStatus st = restoreUser(save, 0);
+  CKRFFormHandler* handler = forms();
+  if (st >= 0 && handler) {
+    preferences_->setCurrentUser(opUser_);
+    handler->closeFormsAbove(kUserFormId, 0);
+    openForm<CAppTitleForm>(kTitleFormId);
+    openSelectUserForm();
+    handler->closeFormsAbove(opForm_, 0);
+    return st;
+  }
+  const int16_t current = preferences_->getCurrentUser();
+  if (opUser_ == current) {
+    showFatalAlert();
+  } else if (preferences_->isValidUser(current)) {
+    requestSwitchUser(current, kSelectUserFormId);
+  } else {
+    setPendingAlert(4);
+  }
+  return st;
+}
+
+int CAppApplication::runRenameUser() {
+  pendingOp_ = kOpNone;
+  std::u16string save;
+  if (!preferences_ || !preferences_->getSaveName(opUser_, save)) {
+    if (preferences_) requestSwitchUser(preferences_->getCurrentUser(), kSelectUserFormId);
+    return -1;
+  }
+  const std::u16string newName(opName_);
+  removeAllForms();
+  const KRStatus st = restoreUser(save, 1);
+  if (st >= 0 && userForm()) {
+    const KRStatus renamed = userForm()->renameUser(opUser_, newName);
+    preferences_->setCurrentUser(opUser_);
+    requestSwitchUser(opUser_, kSelectUserFormId);
+    return renamed;
+  }
+  setPendingAlert(1);
+  requestSwitchUser(preferences_->getCurrentUser(), kSelectUserFormId);
+  return st;
+}
+
+int CAppApplication::runCreateUser() {
+  pendingOp_ = kOpNone;
+  if (!preferences_) return -1;
+  const std::u16string save = std::u16string(opName_) + CAppPreferences::kSaveSuffix;
+  const KRStatus st = restoreUser(save, 0);
+  CKRFFormHandler* handler = forms();
+  if (!handler) return kKRErrMissingService;
+  if (st < 0) {
+    if (userForm()) {
+      handler->closeFormsAbove(kUserFormId, 0);
+    } else if (!openForm<CAppUserForm>(kUserFormId)) {
+      showFatalAlert();
+      return st;
+    }
+    CAppUserForm* user = userForm();
+    if (!user) {
+      showFatalAlert();
+      return st;
+    }
+    const KRStatus result = user->selectUser(opUser_);
+    if (CAppAvatar* avatar = user->ownAvatar()) {
+      avatar->setGender(opAvatarKind_);
+      avatar->randomiseParts();
+    }
+    requestSwitchUser(opUser_, opReturnForm_);
+    return result;
+  }
+  // A save of that name already existed and came back: the creation is
+  // dropped and the previous user comes back.
+  preferences_->setCurrentUser(opPreviousUser_);
+  handler->closeFormsAbove(kUserFormId, 0);
+  openForm<CAppTitleForm>(kTitleFormId);
+  openSelectUserForm();
+  handler->closeFormsAbove(opReturnForm_, 0);
+  return st;
+}
+
+KRStatus CAppApplication::stop() {
+  auto* screen = new (std::nothrow) CAppLoadScreen(this);
+  if (screen) {
+    screen->addTotal(13);
+    if (screen->begin() < 0) {
+      delete screen;
+      screen = nullptr;
+    }
+  }
+  delete loadScreen_;
+  loadScreen_ = screen;
+  saveCurrentUser();
+  advanceLoadScreen();
+  if (preferences_) {
+    preferences_->save();
+    delete preferences_;
+    preferences_ = nullptr;
+  }
+  advanceLoadScreen();
+  delete minimise_;
+  minimise_ = nullptr;
+  advanceLoadScreen();
+  if (highscores_) {
+    highscores_->shutdown();
+    delete highscores_;
+    highscores_ = nullptr;
+  }
+  advanceLoadScreen();
+  if (fonts_) {
+    fonts_->reset();
+    delete fonts_;
+    fonts_ = nullptr;
+  }
+  advanceLoadScreen();
+  if (controls_) {
+    controls_->shutdown();
+    delete controls_;
+    controls_ = nullptr;
+  }
+  advanceLoadScreen();
+  AppWheelModelsStop(&wheels_);
+  if (puzzles_) {
+    puzzles_->close();
+    delete puzzles_;
+    puzzles_ = nullptr;
+  }
+  advanceLoadScreen();
+  // The forms go before the sprite sets they draw from.
+  removeAllForms();
+  releaseGraphicsSets();
+  const KRStatus st = CKRFApplication::stop();
+  if (loadScreen_) loadScreen_->end();
+  delete loadScreen_;
+  loadScreen_ = nullptr;
+  return st;
+}
 
 void CAppApplication::requestSwitchUser(int16_t userIndex, uint16_t formId) {
   pendingOp_ = kOpSwitch;
@@ -107,48 +479,25 @@ void CAppApplication::requestCreateUser(std::u16string_view name, int16_t userIn
 
 void CAppApplication::setPendingAlert(uint32_t code) { pendingAlert_ = code; }
 
-KRStatus CAppApplication::saveCurrentUser() { return kKROk; }
-
-CAppAlertForm* CAppApplication::showAlertForm(uint16_t, uint16_t, uint16_t) { return nullptr; }
-
-void CAppApplication::showFatalAlert() {}
-
-KRStatus CAppApplication::start() {
-  KRStatus st = CKRFApplication::start();
-  if (st < 0) return st;
-  return openDemo();
+KRStatus CAppApplication::saveCurrentUser() {
+  CAppUserForm* user = userForm();
+  if (!user || !preferences_ || !preferences_->isValidUser(preferences_->getCurrentUser())) return kKROk;
+  return user->saveUser(preferences_->getCurrentUser());
 }
 
-KRStatus CAppApplication::openDemo() {
-  KRStatus st;
-  if ((st = graphics_->loadBlobSet(kDemoSprites)) < 0 || (st = graphics_->loadBlobSet(kDemoGlyphs)) < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
-  fonts_ = new (std::nothrow) CAppFontManager(this);
-  if (!fonts_) {
-    KRFReportError(this, kSource, __LINE__, kKRErrNoMemory);
-    return kKRErrNoMemory;
-  }
-  if ((st = fonts_->init(kAppGlyphRepertoire)) < 0) return st;
-  CKRFFormHandler* forms = ui_->formHandler();
-  if ((st = forms->openForm(CAppDemoForm::kBackdropId, new (std::nothrow) CKRFForm, 0)) < 0 ||
-      (st = forms->openForm(CAppDemoForm::kFormId, new (std::nothrow) CAppDemoForm, 0)) < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
-  return kKROk;
+CAppAlertForm* CAppApplication::showAlertForm(uint16_t titleId, uint16_t textId, uint16_t buttonId) {
+  CAppAlertForm* form = openForm<CAppAlertForm>(kAlertFormId);
+  if (!form) return nullptr;
+  form->setTitleFromResource(titleId);
+  form->setGadgetValue(CAppAlertForm::kTextGadget, textId);
+  form->setGadgetValue(CAppAlertForm::kButtonGadget, buttonId);
+  return form;
 }
 
-KRStatus CAppApplication::stop() {
-  if (graphics_) {
-    graphics_->releaseBlobSet(kDemoSprites);
-    graphics_->releaseBlobSet(kDemoGlyphs);
-  }
-  KRStatus st = CKRFApplication::stop();
-  delete fonts_;
-  fonts_ = nullptr;
-  return st;
+void CAppApplication::showFatalAlert() {
+  openForm<CAppAlertForm>(kFatalAlertFormId);
+  CKRFFormHandler* handler = forms();
+  if (!handler || !handler->findForm(kFatalAlertFormId)) requestQuit();
 }
 
 // Every failure the framework reports becomes one line on standard error,

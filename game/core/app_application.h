@@ -2,6 +2,7 @@
 // the program: its start-up values and its application factory.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "game/wheel/app_wheel_models.h"
@@ -17,6 +18,8 @@ class CKRFHighscores;
 class CAppPreferences;
 class CQuestionDB;
 class CAppAlertForm;
+class CAppUserForm;
+class CKRFFormHandler;
 
 class CAppApplication : public CKRFApplication {
  public:
@@ -73,9 +76,19 @@ class CAppApplication : public CKRFApplication {
   CAppSmallWheel* smallWheel() const { return wheels_.small; }
 
  private:
-  // Until the title exists: the form demonstration.
-  KRStatus openDemo();
   KRStatus loadGraphicsSets();
+  void releaseGraphicsSets();
+  CKRFFormHandler* forms() const;
+  // A new form of class T opened with the id; null when it did not open.
+  template <class T>
+  T* openForm(uint16_t id);
+  void openSelectUserForm();
+  // The open user form (1190), or null.
+  CAppUserForm* userForm() const;
+  // Every form marked closing and removed at once.
+  void removeAllForms();
+  // The user's form stack from its save database (no fallback form).
+  KRStatus restoreUser(const std::u16string& saveName, int deleteAfter);
   KRStatus loadUsers(bool preferencesRead);
   int runSwitchUser();
   int runRenameUser();

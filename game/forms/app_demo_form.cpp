@@ -4,7 +4,10 @@
 #include <new>
 #include <string>
 
+#include "krf/core/krf_application.h"
 #include "krf/forms/krf_form_handler.h"
+#include "krf/graphics/krf_graphics.h"
+#include "krf/services/krf_ui.h"
 #include "krf/gadgets/krf_gadget.h"
 #include "krf/gadgets/krf_gadget_list.h"
 #include "krf/gadgets/krf_gadget_spinner.h"
@@ -148,4 +151,37 @@ int CAppDemoTypingForm::handleControlEvent(KRFGadgetEvent* event) {
     default:
       return 2;
   }
+}
+
+namespace {
+// The demonstration's sprite set and glyph set (the large modes remap them).
+constexpr int kDemoSprites = 900;
+constexpr int kDemoGlyphs = 902;
+}  // namespace
+
+KRStatus AppOpenDemo(CKRFApplication* application) {
+  if (!application || !application->graphics() || !application->userInterface()) return kKRErrMissingService;
+  CKRFGraphics* graphics = application->graphics();
+  KRStatus st;
+  if ((st = graphics->loadBlobSet(kDemoSprites)) < 0) return st;
+  if ((st = graphics->loadBlobSet(kDemoGlyphs)) < 0) {
+    graphics->releaseBlobSet(kDemoSprites);
+    return st;
+  }
+  CKRFFormHandler* forms = application->userInterface()->formHandler();
+  if ((st = forms->openForm(CAppDemoForm::kBackdropId, new (std::nothrow) CKRFForm, 0)) < 0 ||
+      (st = forms->openForm(CAppDemoForm::kFormId, new (std::nothrow) CAppDemoForm, 0)) < 0)
+    return st;
+  return kKROk;
+}
+
+void AppCloseDemo(CKRFApplication* application) {
+  if (!application || !application->graphics()) return;
+  if (application->userInterface()) {
+    CKRFFormHandler* forms = application->userInterface()->formHandler();
+    forms->closeFormsAbove(CAppDemoForm::kBackdropId, 1);
+    forms->removeClosedForms();
+  }
+  application->graphics()->releaseBlobSet(kDemoSprites);
+  application->graphics()->releaseBlobSet(kDemoGlyphs);
 }

@@ -12,6 +12,8 @@
 
 #include "krf/forms/krf_form.h"
 
+class CKRFApplication;
+
 class CAppDemoForm : public CKRFForm {
  public:
   static constexpr uint16_t kFormId = 9000;
@@ -69,3 +71,9 @@ class CAppDemoTypingForm : public CKRFForm {
   // Typed changes are told in the label; Back closes the form.
   int handleControlEvent(KRFGadgetEvent* event) override;
 };
+
+// Opens the demonstration over a started application: its sprite and glyph
+// sets, the backdrop form and the demo form; AppCloseDemo closes the forms
+// and releases the sets.
+KRStatus AppOpenDemo(CKRFApplication* application);
+void AppCloseDemo(CKRFApplication* application);

@@ -1,9 +1,19 @@
-// The game's application object: the failures the framework reports reach
-// standard error, one line each, with their source and line.
+// The game's application object: its screen modes and frame rate, the
+// users it finds at start, and the user requests and alerts it carries out
+// on the next frame step. Runs over the data set the build wrote.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/core/app_application.h"
+#include "game/core/app_preferences.h"
+#include "game/forms/app_user_form.h"
 #include "krf/core/krf_application.h"
+#include "krf/forms/krf_form_handler.h"
+#include "krf/services/krf_database.h"
+#include "layout/app_layout_index.h"
+#include "platform/storage/kr_preferences.h"
+#include "support/app_started.h"
 
 namespace {
 
@@ -17,6 +27,138 @@ TEST(AppApplication, ReportedErrorsGoToStandardErrorOneLineEach) {
             "vantelo: .\\krf_application:123: failed with status -9\n"
             "vantelo: .\\krf_resource:74: failed with status -1\n"
             "vantelo: ?:5: failed with status -2\n");
+}
+
+TEST(AppApplication, EachOfTheEightModesHasItsTableAndNoOtherCodeDoes) {
+  CAppApplication app;
+  const KRScreenModeEntry* modes = nullptr;
+  ASSERT_EQ(app.getScreenModes(&modes), 8);
+  const uint16_t codes[] = {67, 68, 69, 70, 74, 75, 90, 91};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(modes[i].modeCode, codes[i]);
+    const KRFLayoutTable* t = app.selectScreenMode(codes[i]);
+    ASSERT_NE(t, nullptr) << codes[i];
+    EXPECT_EQ(t->values[applayout::kLogicalWidth], modes[i].width) << codes[i];
+    EXPECT_EQ(t->values[applayout::kLogicalHeight], modes[i].height) << codes[i];
+  }
+  for (uint16_t bad : {0, 66, 71, 81, 92, 0xFFFF}) EXPECT_EQ(app.selectScreenMode(bad), nullptr) << bad;
+}
+
+TEST(AppApplication, QuietFramesSlowTheStepAfterTwentyFive) {
+  CAppApplication app;
+  KRFrameworkSettings& s = KRGetFrameworkSettings();
+  for (int i = 1; i <= 24; ++i) {
+    app.onIdle();
+    EXPECT_EQ(s.tickPeriod, 2) << i;
+    EXPECT_EQ(s.frameSetting, 2) << i;
+  }
+  app.onIdle();
+  EXPECT_EQ(s.tickPeriod, 10);
+  EXPECT_EQ(s.frameSetting, 10);
+  app.onIdle();
+  EXPECT_EQ(app.idleFrames(), 25u);  // stays at its cap
+  app.resetIdleFrames();              // something moved
+  for (int i = 1; i <= 24; ++i) app.onIdle();
+  EXPECT_EQ(s.tickPeriod, 2);
+  app.onIdle();
+  EXPECT_EQ(s.tickPeriod, 10);
+}
+
+TEST(AppApplication, ALaterRequestReplacesAnEarlierOne) {
+  CAppApplication app;
+  app.requestSwitchUser(2, 1000);
+  EXPECT_EQ(app.pendingOperation(), CAppApplication::kOpSwitch);
+  app.requestRenameUser(u"Somebody with a long name", 1);
+  EXPECT_EQ(app.pendingOperation(), CAppApplication::kOpRename);
+  app.requestCreateUser(u"Ann", 3, 1000, 0, 1);
+  EXPECT_EQ(app.pendingOperation(), CAppApplication::kOpCreate);
+}
+
+class AppUsers : public ::testing::Test {
+ protected:
+  CAppPreferences* prefs() const { return started.app()->preferences(); }
+  std::u16string currentName() const {
+    std::u16string name;
+    if (!prefs()->getUserName(prefs()->getCurrentUser(), name)) return u"(none)";
+    return name;
+  }
+  bool open(uint16_t id) const { return started.forms()->findForm(id) != nullptr; }
+  // An empty save database of that name, as an older run left it.
+  void makeSave(const std::u16string& name) {
+    CKRFRsrcDatabase db;
+    ASSERT_GE(db.create(name, KRFourCC("KRZP"), KRFourCC("USER")), 0);
+    ASSERT_GE(db.save(), 0);
+    db.close();
+  }
+
+  AppStarted started;
+};
+
+TEST_F(AppUsers, AFirstRunOpensTheTitleOverTheUserFormAndCreatesTheFirstPlayer) {
+  ASSERT_EQ(started.start(), 0);
+  EXPECT_TRUE(open(CAppApplication::kUserFormId));
+  EXPECT_EQ(started.forms()->getTopFormId(), CAppApplication::kTitleFormId);
+  EXPECT_EQ(started.app()->pendingOperation(), CAppApplication::kOpCreate);
+  started.app()->tick();  // the creation
+  EXPECT_EQ(currentName(), u"Ruvanto");
+  started.app()->tick();  // the switch it requested
+  EXPECT_EQ(started.app()->pendingOperation(), CAppApplication::kOpNone);
+  EXPECT_EQ(currentName(), u"Ruvanto");
+  EXPECT_TRUE(open(CAppApplication::kUserFormId));
+
+  // The next start finds the player again and makes it current.
+  ASSERT_EQ(started.start(), 0);
+  EXPECT_EQ(prefs()->getUserCount(), 1);
+  EXPECT_EQ(currentName(), u"Ruvanto");
+  EXPECT_EQ(started.app()->pendingOperation(), CAppApplication::kOpNone);
+  EXPECT_TRUE(open(CAppApplication::kUserFormId));
+  EXPECT_TRUE(open(CAppApplication::kTitleFormId));
+}
+
+TEST_F(AppUsers, UsersAreTheSaveDatabasesFoundAndTheirNamesEndAtTheSuffix) {
+  makeSave(u"Dorn-Save");
+  makeSave(u"AnnDorn-Savextra");
+  makeSave(u"NotAUser");
+  ASSERT_EQ(started.start(), 0);
+  // The two saves and the first player added on this run without
+  // preferences.
+  ASSERT_EQ(prefs()->getUserCount(), 3);
+  EXPECT_GE(prefs()->findUser(u""), 0);
+  EXPECT_GE(prefs()->findUser(u"Ann"), 0);
+  EXPECT_GE(prefs()->findUser(u"Ruvanto"), 0);
+  EXPECT_EQ(prefs()->findUser(u"NotAUser"), -1);
+}
+
+TEST_F(AppUsers, APendingAlertWinsOverAPendingOperation) {
+  ASSERT_EQ(started.start(), 0);
+  started.app()->tick();
+  started.app()->tick();
+  started.app()->requestSwitchUser(0, CAppApplication::kTitleFormId);
+  started.app()->setPendingAlert(3);
+  started.app()->tick();
+  EXPECT_EQ(started.app()->pendingOperation(), CAppApplication::kOpNone);
+  EXPECT_EQ(started.app()->pendingAlert(), 0u);
+  EXPECT_EQ(prefs()->getCurrentUser(), -1);
+  EXPECT_TRUE(open(CAppApplication::kUserFormId));
+  EXPECT_TRUE(open(CAppApplication::kTitleFormId));
+  EXPECT_EQ(started.forms()->getTopFormId(), CAppApplication::kAlertFormId);
+}
+
+TEST_F(AppUsers, WithoutThePuzzleBookTheStartShowsItsAlertAndNoUserForm) {
+  std::filesystem::remove(started.installFolder() + "/KRZP-Puzzles.pdb");
+  ASSERT_EQ(started.start(), 0);
+  EXPECT_EQ(started.forms()->getTopFormId(), CAppApplication::kNoPuzzlesFormId);
+  EXPECT_FALSE(open(CAppApplication::kUserFormId));
+  EXPECT_EQ(started.app()->pendingOperation(), CAppApplication::kOpNone);
+}
+
+TEST_F(AppUsers, ASwitchToAUserWithoutASaveNameFails) {
+  ASSERT_EQ(started.start(), 0);
+  started.app()->tick();
+  started.app()->tick();
+  started.app()->requestSwitchUser(7, CAppApplication::kTitleFormId);
+  EXPECT_EQ(started.app()->tick(), -1);
+  EXPECT_EQ(currentName(), u"Ruvanto");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The program's start with the data set the build wrote: the backdrop and
-// the demo form open, and pen and keys reach its gadgets and its label.
+// The form demonstration over the started program: the backdrop and the
+// demo form open, and pen and keys reach its gadgets and its label.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/core/app_application.h"
+#include "support/app_started.h"
 #include "game/forms/app_demo_form.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
@@ -33,34 +34,15 @@ namespace {
 class DemoForm : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string install = folders.use("InstallDir");
-    folders.use("SaveDir");
-    for (const char* name : {"Vantelo-Strings.pdb", "Vantelo-Demo.pdb"}) {
-      std::error_code ec;
-      std::filesystem::copy_file(std::string(VANTELO_BUILD_DIR) + "/data/" + name, install + "/" + name, ec);
-      ASSERT_FALSE(ec) << name << " (the build writes the data set): " << ec.message();
-    }
-    auto b = std::make_unique<host::HeadlessBackend>();
-    b->setClientSize(240, 320);
-    host::setBackend(std::move(b));
-    KRResetShell();
-    AppFillStartupConfig(&KRGetStartupRecord());
-    ASSERT_EQ(KRStartGraphics(), 0);
-    KRGetResourceManager().clear();
-    ASSERT_EQ(KRGetResourceManager().addSourceDatabases(KRFourCC("KRZP"), KRFourCC("QRES")), 0);
-    app = std::make_unique<CAppApplication>();
-    ASSERT_EQ(app->start(), 0);
+    ASSERT_EQ(started.start(), 0);
+    app = started.app();
     forms = app->userInterface()->formHandler();
+    ASSERT_EQ(AppOpenDemo(app), 0);
     demo = dynamic_cast<CAppDemoForm*>(forms->getTopForm());
     ASSERT_NE(demo, nullptr);
   }
   void TearDown() override {
-    if (app) app->stop();
-    app.reset();
-    KRGetResourceManager().clear();
-    KRStopGraphics();
-    host::setBackend(nullptr);
-    KRResetShell();
+    if (app) AppCloseDemo(app);
   }
 
   std::u16string status(CKRFForm* form = nullptr) const {
@@ -87,8 +69,8 @@ class DemoForm : public ::testing::Test {
     }
   }
 
-  kr_test::TestFolders folders;
-  std::unique_ptr<CAppApplication> app;
+  AppStarted started;
+  CAppApplication* app = nullptr;
   CKRFFormHandler* forms = nullptr;
   CAppDemoForm* demo = nullptr;
 };
