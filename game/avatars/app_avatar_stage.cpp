@@ -1,34 +1,62 @@
 #include "game/avatars/app_avatar_stage.h"
 
-#include <cstdint>
-
 #include "game/avatars/app_avatar.h"
+#include "game/forms/app_game_form.h"
+#include "game/forms/app_user_form.h"
 #include "krf/core/krf_application.h"
 #include "krf/forms/krf_form.h"
 #include "krf/forms/krf_form_handler.h"
 #include "krf/services/krf_ui.h"
 
-CKRFForm* AppAvatarStageForm(CKRFApplication* app, uint16_t id) {
+namespace {
+
+CKRFFormHandler* formsOf(CKRFApplication* app) {
   if (!app) app = KRFGetApplication();
-  if (!app || !app->userInterface() || !app->userInterface()->formHandler()) return nullptr;
-  CKRFForm* form = app->userInterface()->formHandler()->findForm(id);
+  return (app && app->userInterface()) ? app->userInterface()->formHandler() : nullptr;
+}
+
+CAppGameForm* gameForm(CKRFApplication* app) { return dynamic_cast<CAppGameForm*>(AppAvatarStageGameForm(app)); }
+
+CAppUserForm* userForm(CKRFApplication* app) {
+  CKRFFormHandler* forms = formsOf(app);
+  return forms ? AppFindUserForm(forms) : nullptr;
+}
+
+}  // namespace
+
+CKRFForm* AppAvatarStageForm(CKRFApplication* app, uint16_t id) {
+  CKRFFormHandler* forms = formsOf(app);
+  CKRFForm* form = forms ? forms->findForm(id) : nullptr;
   return (form && !form->isClosing()) ? form : nullptr;
 }
 
 CKRFForm* AppAvatarStageGameForm(CKRFApplication* app) { return AppAvatarStageForm(app, CAppAvatar::kGameFormId); }
 
 void AppAvatarStageRefresh(CKRFApplication* app) {
-  CKRFForm* form = AppAvatarStageGameForm(app);
-  if (!form) return;
+  if (CAppGameForm* game = gameForm(app)) game->refreshAvatarGadgets();
 }
 
 void AppAvatarStageSpinSmallWheel(CKRFApplication* app) {
-  CKRFForm* form = AppAvatarStageGameForm(app);
-  if (!form) return;
+  if (CAppGameForm* game = gameForm(app)) game->spinSmallWheel();
 }
 
 bool AppAvatarStageUserName(CKRFApplication* app, std::u16string& out) {
-  (void)app;
-  (void)out;
-  return false;
+  CAppUserForm* user = userForm(app);
+  if (!user) return false;
+  size_t n = 0;
+  while (n < appuser::kNameSize - 1 && user->userName[n]) ++n;
+  out.assign(user->userName, n);
+  return true;
+}
+
+CAppAvatar* AppAvatarStageOwnAvatar(CKRFApplication* app) {
+  CAppUserForm* user = userForm(app);
+  return user ? user->ownAvatar() : nullptr;
+}
+
+bool AppAvatarStageNeedsAvatar(CKRFApplication* app, bool clear) {
+  CAppUserForm* user = userForm(app);
+  if (!user || !user->needsAvatar) return false;
+  if (clear) user->needsAvatar = 0;
+  return true;
 }

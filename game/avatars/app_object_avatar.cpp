@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "game/core/app_preferences.h"
+#include "game/forms/app_user_form.h"
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_metrics.h"
 #include "krf/core/krf_stream.h"
@@ -15,7 +15,6 @@
 #include "krf/gadgets/krf_gadget_support.h"
 #include "krf/services/krf_database.h"
 #include "krf/services/krf_ui.h"
-#include "platform/storage/kr_db_name.h"
 
 #include "game/avatars/app_avatar_stage.h"
 
@@ -388,9 +387,7 @@ KRStatus CAppAvatar::load(CKRFRsrcDatabase* db) {
 
 namespace {
 std::u16string saveDatabaseName(const char16_t* user) {
-  std::u16string name(user, nameLength(user));
-  name += CAppPreferences::kSaveSuffix;
-  return KREscapeDatabaseName(name);
+  return AppUserSaveDatabaseName(std::u16string_view(user, nameLength(user)));
 }
 }  // namespace
 
