@@ -445,11 +445,18 @@ class CAppGameForm : public CKRFForm {
   KRStatus holdSet(uint16_t set);
   void releaseSet(uint16_t set);
   void randomiseAvatar(CAppAvatar* avatar);
-  // The fields of a saved game before the board (the same list for every
-  // stream mode) and the checks a read record must pass.
-  KRStatus transferSavedFields(KRStream* stream);
+  // A saved game: the form's own fields (app_game_form_save.cpp), the rest
+  // of a record read into new objects, and the screen arranged after it.
+ public:
+  struct SavedFields;
+
+ private:
+  void collect(SavedFields& f) const;
+  void commit(const SavedFields& f);
+  KRStatus readRest(KRStream* stream, const SavedFields& f);
   void rearrangeAfterRead();
   // Drawing pieces.
+  void finishRoundTitle();
   void drawSparkle();
   void drawJackpotPlaque();
   void drawPowerBar();
