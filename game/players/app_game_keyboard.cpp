@@ -227,6 +227,12 @@ void CAppGameKeyboard::moveFocusTo(int i) {
   keys_[i]->setFocus(1);
 }
 
+void CAppGameKeyboard::focusKey(int i) {
+  if (i < 0 || i >= kKeyCount || !keys_[i]) return;
+  keys_[focus_]->setFocus(0);
+  moveFocusTo(i);
+}
+
 void CAppGameKeyboard::disableLetter(uint16_t character) {
   const int i = keyOf(character);
   if (i < 0 || !keys_[i]) return;

@@ -98,6 +98,8 @@ class CAppGameKeyboard : public CKRFObject {
   bool isVisible() const { return visible_ != 0; }
   void reset(bool consonantsAllowed, bool vowelsAllowed, const char16_t* usedLetters);
   void disableLetter(uint16_t character);
+  // The focus to key i (0 to 26).
+  void focusKey(int i);
   void disableVowels();
   void disableConsonants();
   // 1 handled, 2 not.
