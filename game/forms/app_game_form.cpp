@@ -80,6 +80,21 @@ CKRFObject* CAppGameForm::make() { return new (std::nothrow) CAppGameForm(); }
 
 // ---- Rounds ------------------------------------------------------------------
 
+CAppGameForm* CAppGameForm::openGame(CKRFFormHandler* forms, uint8_t stop, bool secondGame, int contestants,
+                                     uint32_t skill) {
+  CAppUserForm* user = forms ? AppFindUserForm(forms) : nullptr;
+  if (!user) return nullptr;
+  user->journeyMode = contestants == 1 ? 3 : std::min<uint32_t>(skill, 2);
+  user->stopIndex = stop;
+  user->stopRound = secondGame ? 7 : 1;
+  user->resumeSavedGame = 0;
+  auto* game = new (std::nothrow) CAppGameForm();
+  if (!game) return nullptr;
+  // A failing open deletes the form.
+  if (forms->openForm(kFormId, game, 0) < 0) return nullptr;
+  return game;
+}
+
 bool CAppGameForm::roundTypeOf(uint16_t roundNumber, uint32_t* roundType, int* wheelLayout) {
   // Wheel layout -1: the toss-ups leave the wheel as it is.
   static constexpr struct {
@@ -153,17 +168,28 @@ void CAppGameForm::startRound() {
   startRoundTitle();
 }
 
+CAppGameForm::PuzzlePlace CAppGameForm::puzzlePlaceOf(uint32_t roundType, uint16_t roundNumber, int32_t stopIndex,
+                                                       uint32_t stopRound) {
+  PuzzlePlace at;
+  if (roundType == kRoadside) {
+    // Rounded toward zero: stop 0 also gives sub-list 0.
+    at.list = 10;
+    at.subList = (stopIndex - 1) / 2;
+    at.entry = 0;
+  } else {
+    at.list = stopIndex;
+    at.subList = stopRound > 6 ? 1 : 0;
+    at.entry = int32_t(roundNumber) - 1;
+  }
+  return at;
+}
+
 bool CAppGameForm::loadPuzzle(char16_t* out) {
   CAppApplication* app = dynamic_cast<CAppApplication*>(application_);
   CQuestionDB* db = app ? app->puzzleDatabase() : nullptr;
   if (!db || !userForm_) return false;
-  const int32_t stop = userForm_->stopIndex;
-  int32_t id = -1;
-  if (roundType_ == kRoadside) {
-    id = db->getPuzzleId(10, (stop - 1) / 2, 0);
-  } else {
-    id = db->getPuzzleId(stop, userForm_->stopRound > 6 ? 1 : 0, int32_t(roundNumber_) - 1);
-  }
+  const PuzzlePlace at = puzzlePlaceOf(roundType_, roundNumber_, userForm_->stopIndex, userForm_->stopRound);
+  const int32_t id = db->getPuzzleId(at.list, at.subList, at.entry);
   if (id == -1) return false;
   char16_t answer[apppuz::kAnswerSize] = {};
   db->getPuzzle(id, answer, category_);

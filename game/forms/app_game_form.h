@@ -17,6 +17,7 @@
 //   app_game_form_open.cpp   opening, form events, saving and reading a game
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/effects/app_fireworks.h"
@@ -147,6 +148,12 @@ class CAppGameForm : public CKRFForm {
   int drawForeground() override;                               // _draw.cpp
 
   // ---- Rounds and the end of the game (app_game_form.cpp) ---------------
+  // A new game at a stop, as the map starts one: the user form (1190, on
+  // the stack) set for the stop's first or second game with one contestant
+  // or three of that skill (0 to 2), then form 1010 opened on top, which
+  // starts its first round when it is activated. Null when it did not open.
+  static CAppGameForm* openGame(CKRFFormHandler* forms, uint8_t stop, bool secondGame, int contestants,
+                                uint32_t skill);
   // Sets up the round of the round number.
   void startRound();
   // From the game-over screen, on this same form: the roadside round.
@@ -157,6 +164,15 @@ class CAppGameForm : public CKRFForm {
   // Round type and wheel layout of a round number; false for a number that
   // is no round (the game then ends).
   static bool roundTypeOf(uint16_t roundNumber, uint32_t* roundType, int* wheelLayout);
+  // The puzzle list, sub-list and entry of a round at a stop: the roadside
+  // round's list 10 is shared by a pair of stops; the other rounds use the
+  // stop's list, sub-list 1 in the stop's second game.
+  struct PuzzlePlace {
+    int32_t list = 0;
+    int32_t subList = 0;
+    int32_t entry = 0;
+  };
+  static PuzzlePlace puzzlePlaceOf(uint32_t roundType, uint16_t roundNumber, int32_t stopIndex, uint32_t stopRound);
 
   // ---- Input (app_game_form.cpp) -------------------------------------------
   // The skip rule shared by buttons, command 1004, keys and the pen: 1 when
@@ -416,6 +432,45 @@ class CAppGameForm : public CKRFForm {
   void stepRoundOver();
   void stepBeforeSolve();
   void recordStatistics();
+
+  // ---- Turn helpers (app_game_form_turns.cpp) ------------------------------
+ public:
+  // The solving countdown as the screen shows it: "0:" and the whole
+  // seconds, with a leading "0" below ten ("0:60", "0:09", "0:00").
+  static void countdownText(int32_t ticks, char16_t (&out)[8]);
+  // A wedge value that is an amount (no special, no lose a turn, no
+  // bankrupt): the only wedges a consonant call pays for by the tile.
+  static bool wedgePaysAmount(uint32_t value);
+  // What a consonant on wedge v pays for n tiles (v x n for an amount, 500
+  // per tile on the jackpot wedge, nothing otherwise).
+  static uint32_t consonantAmount(uint32_t v, uint8_t n);
+  // The jackpot after a spin that stopped on v.
+  static uint32_t jackpotAfterSpin(uint32_t jackpot, uint32_t v);
+
+ protected:
+  // A contestant's name: the person's name form, or a computer's numbered
+  // name.
+  void nameOf(uint8_t player, char16_t* out, size_t n) const;
+  // A string into the buffer (left empty when absent).
+  void textOf(uint16_t id, char16_t* out, size_t n) const;
+  void playSound(uint16_t id, int volume = 64);
+  // The caption message of a found letter: one tile or several.
+  void showCountMessage(uint8_t n, char16_t letter, bool pose);
+  // A message box: the current contestant's name followed by a text.
+  CAppDinkyForm* openNamedBox(uint16_t textId, uint16_t menu = 0xFFFF);
+  bool prizeButtonShown() const;
+  void bringInPrizeButton();
+  void takeOutPrizeButton();
+  // The person's keyboard for the letters still hidden on the board.
+  void resetKeyboardForHidden();
+  // Solving starts: entry, buttons and the countdown.
+  void beginSolving();
+  // Round over; `won`: the current contestant solved it.
+  void endRound(bool won);
+  void redrawJackpotPlaque();
+  // The value of the wedge under the big wheel's pointer (0 without a
+  // wheel); tests stand in their own wheel.
+  virtual uint32_t wedgeUnderPointer() const;
 
   // ---- Screen and saving helpers (app_game_form_open/_save/_draw.cpp) -----
  public:

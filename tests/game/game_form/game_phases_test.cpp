@@ -1,0 +1,351 @@
+// The game form's phase machine: what each phase's step does every frame,
+// the pause, and the ways a game ends with their statistics.
+#include <gtest/gtest.h>
+
+#include "tests/game/game_form/game_form_rig.h"
+
+namespace {
+
+using namespace gameformtest;
+using GamePhases = GameFormTest;
+using F = CAppGameForm;
+
+TEST_F(GamePhases, RoundStartWaitsForTheTitleAndTheTilesThenTheTurnBegins) {
+  start(3);
+  game->setRoundNumber(3);
+  game->startRound();
+  ASSERT_EQ(game->phase(), F::kPhaseRoundStart);
+  ASSERT_FALSE(game->board()->isIdle());
+  game->setTitleRunning(false);
+  // The tiles appear over some frames, then the turn begins.
+  int n = 0;
+  while (!game->board()->isIdle() && n < 500) {
+    frame();
+    ++n;
+    if (!game->board()->isIdle()) ASSERT_EQ(game->phase(), F::kPhaseRoundStart);
+  }
+  ASSERT_TRUE(game->board()->isIdle());
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseTurn);
+}
+
+TEST_F(GamePhases, TheBonusAndRoadsideRoundsGoStraightToThePowerMeter) {
+  start(1, 0, 2, 6);
+  startRound(6);
+  game->boxes.clear();
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhasePower);
+  ASSERT_EQ(game->boxes.size(), 1u);
+  EXPECT_EQ(game->boxes[0].textId, 2376);
+  EXPECT_EQ(game->boxes[0].menu, F::kMenuBonusSpin);
+
+  start(1, 0, 1, 13);
+  game->setRoundNumber(F::kRoadsideRound);
+  game->startRound();
+  game->setTitleRunning(false);
+  game->board()->finishReveals();
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhasePower);
+  EXPECT_TRUE(game->boxes.empty());
+}
+
+TEST_F(GamePhases, TurnPassingWaitsForTheAnnouncements) {
+  start(3);
+  startRound(3);
+  game->setPhase(F::kPhaseTurnPassing);
+  player(2)->announceLetter(u'T');
+  frames(10);
+  EXPECT_EQ(game->phase(), F::kPhaseTurnPassing);
+  player(2)->stopAnnouncing();
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseTurn);
+}
+
+TEST_F(GamePhases, WhilePausedNothingMoves) {
+  start(3);
+  startRound(3);
+  game->setPhase(F::kPhaseTurnPassing);
+  KRFMenuCommandEvent pause;
+  pause.kind = kKRFMenuCommand;
+  pause.commandId = F::kCmdPause;
+  game->handleCommandEvent(&pause);
+  EXPECT_TRUE(game->isPaused());
+  EXPECT_TRUE(game->bigWheel()->isPaused());
+  EXPECT_TRUE(game->smallWheel()->isPaused());
+  EXPECT_EQ(game->pauseMenus, 1);
+  EXPECT_EQ(game->tick(), 2);
+  EXPECT_EQ(game->phase(), F::kPhaseTurnPassing);
+  game->setPaused(false);
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseTurn);
+}
+
+// The wheels settle for 100 ticks once neither turns; a wheel counts as
+// turning only after the first 20 ticks of its spin.
+TEST_F(GamePhases, TheWheelsSettleBeforeTheWedgeCounts) {
+  start(3);
+  startRound(3);
+  game->setPhase(F::kPhaseWheels);
+  game->bigWheel()->spin(50);
+  frame();  // 0 ticks of the spin have passed: not turning yet
+  EXPECT_TRUE(game->wheelSettleStarted());
+  EXPECT_EQ(game->wheelSettleDelay(), F::kWheelSettleTicks);
+  game->setWheelSettle(false, 0);
+  for (int i = 0; i < 30; ++i) game->bigWheel()->update();
+  ASSERT_GT(game->bigWheel()->spinState().elapsed, F::kSpinGraceTicks);
+  frames(5);
+  EXPECT_FALSE(game->wheelSettleStarted());
+  EXPECT_EQ(game->phase(), F::kPhaseWheels);
+
+  game->bigWheel()->finishSpin();
+  game->bigWheel()->update();
+  ASSERT_FALSE(game->bigWheel()->isSpinning());
+  frame(5);
+  EXPECT_TRUE(game->wheelSettleStarted());
+  frame(30);  // at most 20 a frame
+  EXPECT_EQ(game->wheelSettleDelay(), 80);
+  frames(3, 20);
+  EXPECT_EQ(game->wheelSettleDelay(), 20);
+  EXPECT_EQ(game->phase(), F::kPhaseWheels);
+  frame(20);
+  EXPECT_FALSE(game->wheelSettleStarted());
+  EXPECT_EQ(game->wheelSettleDelay(), 0);
+  EXPECT_NE(game->phase(), F::kPhaseWheels);  // the wedge decided
+}
+
+TEST_F(GamePhases, TheBonusWheelOpensThePrizeOverlayAndWaitsForIt) {
+  start(1, 0, 2, 6);
+  startRound(6);
+  game->setPhase(F::kPhaseWheels);
+  game->setWheelSettle(true, 1);
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseBonusWheel);
+  EXPECT_NE(game->overlayState(), F::kNoOverlay);
+}
+
+TEST_F(GamePhases, WheelsWaitWhileAnotherFormIsOnTop) {
+  start(3);
+  startRound(3);
+  game->setPhase(F::kPhaseWheels);
+  game->deactivate();
+  frames(3);
+  EXPECT_FALSE(game->wheelSettleStarted());
+  game->activate();
+  frame();
+  EXPECT_TRUE(game->wheelSettleStarted());
+}
+
+TEST_F(GamePhases, TheRevealGoesBackToTheTurnOnceTheTilesAndTheBubbleAreDone) {
+  start(3);
+  startRound(3);
+  game->setSpecialOffered(true);
+  game->setPhase(F::kPhaseReveal);
+  player(0)->announceLetter(u'O');
+  game->board()->revealLetter(u'O', true);
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseReveal);
+  game->board()->finishReveals();
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseReveal);  // still announcing
+  player(0)->stopAnnouncing();
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseTurn);
+}
+
+TEST_F(GamePhases, TheBonusRevealLeadsToTheLetterChoiceOnConsonantsOnly) {
+  start(1, 0, 2, 6);
+  startRound(6);
+  game->setLettersCalled(u"RSTLNE");
+  game->setPhase(F::kPhaseReveal);
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseBeforeSolve);
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseBonusLetters);
+  CAppGameKeyboard* k = game->keyboard();
+  EXPECT_TRUE(k->isVisible());
+  EXPECT_TRUE(k->key(0)->used());             // A: vowels later
+  EXPECT_TRUE(k->key(u'R' - u'A')->used());   // called already
+  EXPECT_FALSE(k->key(u'B' - u'A')->used());
+  EXPECT_TRUE(k->key(CAppGameKeyboard::kDeleteKey)->used());
+}
+
+TEST_F(GamePhases, AChosenBonusVowelGoesOnToSolveEvenUnderTheMessageBox) {
+  start(1, 0, 2, 6);
+  startRound(6);
+  game->setBonusVowels(1);
+  game->setPhase(F::kPhaseReveal);
+  game->deactivate();
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseBeforeSolve);
+}
+
+struct Timeout {
+  const char* name;
+  uint16_t round;
+  uint32_t wantPhase;
+  uint32_t wantEnd;
+  int wantStopRoundStep;
+};
+
+TEST_F(GamePhases, TheSolveCountdownRunsOutByRound) {
+  const Timeout cases[] = {
+      {"bonus: the game ends unsolved", 6, F::kPhaseRoundOver, F::kEndBonusUnsolved, 1},
+      {"roadside: time is up, letters kept", F::kRoadsideRound, F::kPhaseRoundOver, F::kEndNone, 0},
+      {"normal: the turn passes", 3, F::kPhaseTurnPassing, F::kEndNone, 0},
+  };
+  for (const Timeout& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(3, 1, 3, c.round == 6 ? 6 : 3);
+    user->collectedLetters[0] = u'K';
+    player(0)->setBank(9000);  // the person leads the bonus round
+    startRound(c.round);
+    game->boxes.clear();
+    game->setPhase(F::kPhaseSolving);
+    game->setSolveCountdown(45);
+    const uint8_t stopRound = user->stopRound;
+    frame(20);
+    frame(20);
+    EXPECT_EQ(game->solveCountdown(), 5);
+    EXPECT_EQ(game->phase(), F::kPhaseSolving);
+    frame(20);
+    EXPECT_EQ(game->phase(), c.wantPhase);
+    EXPECT_EQ(game->endReason(), c.wantEnd);
+    EXPECT_EQ(user->stopRound, stopRound + c.wantStopRoundStep);
+    EXPECT_EQ(user->collectedLetters[0], u'K');
+    if (c.round == F::kRoadsideRound) {
+      ASSERT_EQ(game->boxes.size(), 1u);
+      EXPECT_EQ(game->boxes[0].textId, 2455);
+      EXPECT_EQ(game->boxes[0].menu, F::kMenuOk);
+    }
+    if (c.round == 6) {
+      ASSERT_EQ(game->gameOvers.size(), 1u);
+      EXPECT_EQ(game->gameOvers[0], 2341);
+    }
+  }
+}
+
+TEST_F(GamePhases, RoundOverStartsTheNextRoundWhenNothingIsPending) {
+  start(3, 1, 2, 3);
+  startRound(3);
+  for (int i = 0; i < 3; ++i) player(i)->setShowBank(1);
+  game->setPhase(F::kPhaseRoundOver);
+  game->deactivate();
+  frame();
+  EXPECT_EQ(game->roundNumber(), 3);
+  game->activate();
+  player(1)->announceLetter(u'E');
+  frame();
+  EXPECT_EQ(game->roundNumber(), 3);
+  player(1)->stopAnnouncing();
+  frame();
+  EXPECT_EQ(game->roundNumber(), 4);
+  EXPECT_EQ(user->stopRound, 4);
+  EXPECT_EQ(game->phase(), F::kPhaseRoundStart);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(player(i)->showBank(), 0) << i;
+}
+
+TEST_F(GamePhases, TheSolvedBonusRoundWaitsForItsOverlayThenTheGameEnds) {
+  start(1, 0, 2, 6);
+  startRound(6);
+  game->setPhase(F::kPhaseRoundOver);
+  game->setOverlayState(7);
+  frame();
+  EXPECT_EQ(game->roundNumber(), 6);
+  game->setOverlayState(8);
+  frame();
+  EXPECT_EQ(game->roundNumber(), 7);
+  EXPECT_EQ(user->stopRound, 7);
+  EXPECT_EQ(game->endReason(), F::kEndAfterBonus);
+  ASSERT_EQ(game->gameOvers.size(), 1u);
+  EXPECT_EQ(game->gameOvers[0], 2343);
+}
+
+TEST_F(GamePhases, RoundOverWithAnEndReasonEndsTheGame) {
+  start(1);
+  startRound(4);
+  game->setEndReason(F::kEndOutOfTurns);
+  game->setPhase(F::kPhaseRoundOver);
+  frame();
+  EXPECT_EQ(game->roundNumber(), 4);
+  ASSERT_EQ(game->gameOvers.size(), 1u);
+  EXPECT_EQ(game->gameOvers[0], 2340);
+}
+
+// ---- The end of a game and its statistics ----------------------------------------
+
+TEST_F(GamePhases, EveryEndReasonOpensItsMessage) {
+  const uint16_t want[] = {0, 2340, 2342, 2341, 2343, 2460};
+  for (uint32_t reason = 1; reason <= 5; ++reason) {
+    SCOPED_TRACE(reason);
+    start(3);
+    startRound(3);
+    game->endGame(reason);
+    EXPECT_EQ(game->endReason(), reason);
+    ASSERT_EQ(game->gameOvers.size(), 1u);
+    EXPECT_EQ(game->gameOvers[0], want[reason]);
+    // The solution is shown.
+    EXPECT_EQ(game->board()->percentShown(), 100);
+  }
+}
+
+TEST_F(GamePhases, AGameEndRecordsTheBanksAndPairsTheGamesOfAStop) {
+  start(3, 1, 2, 7);
+  user->totalWinnings = 1000;
+  user->bestStopWinnings = 100;
+  user->bestGameWinnings = 50000;
+  player(0)->setBank(12000);
+  player(1)->setBank(3000);
+  player(2)->setBank(4000);
+  game->endGame(F::kEndAfterBonus);
+  EXPECT_EQ(user->totalWinnings, 13000u);
+  EXPECT_EQ(user->firstGameWinnings, 12000u);
+  EXPECT_EQ(user->gameWinnings, 12000u);
+  EXPECT_EQ(user->bestGameWinnings, 50000u);
+  EXPECT_EQ(user->computerBanks[0], 3000u);
+  EXPECT_EQ(user->computerBanks[1], 4000u);
+
+  // The stop's second game: the pair's sum is the best stop.
+  start(3, 1, 2, 13);
+  player(0)->setBank(8000);
+  game->endGame(F::kEndAfterBonus);
+  EXPECT_EQ(user->totalWinnings, 13000u);  // a new user form each start
+  EXPECT_EQ(user->firstGameWinnings, 8000u);
+}
+
+// Giving up the roadside round on the form of a game already counted ends
+// the game once: no second count, and the next stop's games still pair.
+TEST_F(GamePhases, AGivenUpRoadsideRoundCountsTheGameOnce) {
+  start(1, 0, 1, 13);
+  user->firstGameWinnings = 6000;  // the stop's first game
+  user->collectedLetters[0] = u'M';
+  user->collectedLetters[1] = u'P';
+  player(0)->setBank(4000);
+  player(0)->setRoadsideLettersWon(2);
+  game->endGame(F::kEndAfterBonus);  // the second game ends
+  EXPECT_EQ(user->totalWinnings, 4000u);
+  EXPECT_EQ(user->bestStopWinnings, 10000u);
+  EXPECT_EQ(user->firstGameWinnings, 0u);
+  EXPECT_EQ(user->lettersWon, 2);
+  EXPECT_EQ(game->statisticsRecorded(), 1);
+
+  game->startRoadsideRound();
+  game->setTitleRunning(false);
+  game->board()->finishReveals();
+  game->gameOvers.clear();
+  game->setPhase(F::kPhaseSolving);
+  KRFMenuCommandEvent giveUp;
+  giveUp.kind = kKRFMenuCommand;
+  giveUp.commandId = F::kCmdGiveUp;
+  game->handleCommandEvent(&giveUp);
+  EXPECT_EQ(game->endReason(), F::kEndRoadsideGivenUp);
+  ASSERT_EQ(game->gameOvers.size(), 1u);
+  EXPECT_EQ(game->gameOvers[0], 2460);
+  EXPECT_EQ(user->totalWinnings, 4000u);
+  EXPECT_EQ(user->bestStopWinnings, 10000u);
+  EXPECT_EQ(user->firstGameWinnings, 0u);  // the next stop's first game pairs right
+  EXPECT_EQ(game->statisticsRecorded(), 1);
+  EXPECT_EQ(user->collectedLetters[0], 0);
+  EXPECT_EQ(user->collectedLetters[1], 0);
+}
+
+}  // namespace
