@@ -44,6 +44,9 @@ const ModeScales kModeScales[] = {{67, 86, 86}, {68, 86, 64}, {69, 64, 86}, {70,
 
 constexpr char kSource[] = ".\\app_application";
 
+// The glyph sets of the fonts 0, 150, 300, 755 and 3176.
+constexpr int kGlyphSets[] = {910, 911, 912, 913, 914};
+
 // What the preferences answer when no valid record exists.
 constexpr KRStatus kNoPreferenceRecord = -4;
 
@@ -220,12 +223,23 @@ KRStatus CAppApplication::loadGraphicsSets() {
     }
     if (l.step) advanceLoadScreen();
   }
+  // The glyphs of the five fonts, one set each (the large modes remap them
+  // to their own sizes).
+  for (int id : kGlyphSets) {
+    const KRStatus st = graphics_->loadBlobSet(id);
+    if (st < 0) {
+      KRFReportError(this, kSource, __LINE__, st);
+      return st;
+    }
+  }
   return kKROk;
 }
 
 void CAppApplication::releaseGraphicsSets() {
   if (!graphics_) return;
   static constexpr int kSets[] = {0, 1, 128, 3, 4, 5, 131, 121, 124, 8};
+  for (int id : kGlyphSets)
+    if (graphics_->isBlobSetLoaded(id)) graphics_->releaseBlobSet(id);
   for (int id : kSets)
     if (graphics_->isBlobSetLoaded(id)) graphics_->releaseBlobSet(id);
   graphics_->releaseImage(0);
