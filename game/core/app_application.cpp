@@ -411,7 +411,8 @@ int CAppApplication::runCreateUser() {
 }
 
 KRStatus CAppApplication::stop() {
-  auto* screen = new (std::nothrow) CAppLoadScreen(this);
+  // Nothing to show progress on once the graphics are gone (a second stop).
+  auto* screen = graphics_ ? new (std::nothrow) CAppLoadScreen(this) : nullptr;
   if (screen) {
     screen->addTotal(13);
     if (screen->begin() < 0) {
