@@ -12,6 +12,7 @@
 #include "krf/forms/krf_form_handler.h"
 #include "krf/gadgets/krf_gadget.h"
 #include "krf/gadgets/krf_gadget_list.h"
+#include "krf/gadgets/krf_gadget_spinner.h"
 #include "krf/services/krf_database.h"
 #include "krf/services/krf_resource.h"
 #include "krf/services/krf_ui.h"
@@ -64,6 +65,7 @@ void CAppUserSetupForm::showUserName(int16_t index) {
     name = none;
   }
   replaceGadgetText(appsetup::kMessage, u"#a", name.c_str());
+  centre();
 }
 
 const char16_t* CAppUserSetupForm::fieldText(uint16_t id) const {
@@ -176,6 +178,14 @@ CAppCreateUserForm::CAppCreateUserForm() { languageNeutral_ = 1; }
 KRStatus CAppCreateUserForm::open(uint16_t id, uint32_t parameter) {
   KRStatus st = CAppUserSetupForm::open(id, parameter);
   if (st < 0) return st;
+  // The gender spinner offers the avatar's two genders, at the one the
+  // player's avatar has.
+  CAppUserForm* user = userForm();
+  if (auto* gender = dynamic_cast<CKRFGadgetSpinner*>(getGadget(appsetup::kGenderSpinner))) {
+    gender->addItemResource(appsetup::kGenderStrings[0]);
+    gender->addItemResource(appsetup::kGenderStrings[1]);
+    if (user) gender->setValue(user->ownAvatar()->gender());
+  }
   handleKey(appsetup::kShiftKey, 0, 0);
   return kKROk;
 }

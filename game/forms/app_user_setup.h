@@ -40,6 +40,8 @@ inline constexpr uint32_t kAlertNotDeleted = 2, kAlertNotAdded = 3, kAlertBadNam
 // The list items' look, and the text for a user without a name.
 inline constexpr uint16_t kListFont = 3176;
 inline constexpr uint16_t kNoNameString = 2226;
+// The names of the avatar's two genders.
+inline constexpr uint16_t kGenderStrings[2] = {3001, 3002};
 // The key code that starts an on-screen keyboard shifted.
 inline constexpr uint16_t kShiftKey = 16;
 }  // namespace appsetup
