@@ -1,5 +1,6 @@
 #include "game/forms/app_alert_form.h"
 
+#include "game/avatars/app_avatar_forms.h"
 #include "game/core/app_application.h"
 #include "game/core/app_preferences.h"
 #include "game/forms/app_game_form.h"
@@ -7,6 +8,7 @@
 #include "game/forms/app_sound_form.h"
 #include "game/forms/app_title_form.h"
 #include "game/forms/app_user_form.h"
+#include "game/forms/app_user_setup.h"
 #include "game/wheel/app_gadget_wheel.h"
 #include "game/wheel/app_gadget_wheel2.h"
 #include "krf/core/krf_application.h"
@@ -261,6 +263,12 @@ void CAppAlertForm::answerYes() {
 
 void CAppAlertForm::answerNo() {
   if (id_ == app_forms::kNewJourneyConfirm && closeFormsAbove(this, app_forms::kTitle)) return;
+  // The missing puzzle book's box has nothing beneath it: any way out of it
+  // ends the program.
+  if (id_ == app_forms::kNoPuzzles) {
+    answerOk();
+    return;
+  }
   closeSelf();
 }
 
@@ -306,8 +314,7 @@ bool CAppAlertForm::saveAndLeave() {
 // The forms of other parts that the boxes and menus lead to.
 
 void AppOpenAvatarEditor(const CKRFForm* from, CAppUserForm* user) {
-  (void)from;
-  (void)user;
+  if (CKRFFormHandler* forms = formHandler(from)) AppOpenAvatarEditorOn(forms, user ? user->ownAvatar() : nullptr);
 }
 
-void AppOpenPlayersList(const CKRFForm* from) { (void)from; }
+void AppOpenPlayersList(const CKRFForm* from) { openForm<CAppSelectUserForm>(from, app_forms::kSelectUser); }
