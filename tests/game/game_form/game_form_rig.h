@@ -189,6 +189,11 @@ class GameFormTest : public gametest::GameArtTest {
     user->stopIndex = stop;
     user->stopRound = stopRound;
     user->journeyMode = contestants == 1 ? 3 : difficulty;
+    newGame(contestants, difficulty);
+  }
+  // Another game form for the same user (the stop's next game).
+  void newGame(int contestants = 3, uint32_t difficulty = 1) {
+    game.reset();
     game = std::make_unique<RiggedGameForm>();
     game->setParent(app.get());
     ASSERT_EQ(game->CKRFForm::open(CAppGameForm::kFormId, 0), 0);
@@ -214,6 +219,16 @@ class GameFormTest : public gametest::GameArtTest {
     for (int i = 0; i < n; ++i) frame(ticks);
   }
   CAppGamePlayer* player(int i) const { return game->player(i); }
+  // A wheel gadget's spin run on until more than `elapsed` ticks passed.
+  void runSpinPast(CAppGadgetWheel* w, uint32_t elapsed) {
+    w->setActive(1);
+    for (int i = 0; i < 100 && w->spinState().elapsed <= elapsed; ++i) {
+      headless->advanceMs(20);
+      app->metrics()->step();
+      w->update();
+    }
+    ASSERT_GT(w->spinState().elapsed, elapsed);
+  }
 
   // A frameless full-screen form of 240 x 320 (layout 120 and 160) with no
   // gadgets and no menu.

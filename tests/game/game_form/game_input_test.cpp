@@ -90,8 +90,7 @@ TEST_F(GameInput, SkippingTheWheelsOnlyOnceTheyTurn) {
   game->bigWheel()->spin(80);
   game->smallWheel()->spin(80);
   EXPECT_EQ(game->applySkipRule(), 2);  // the first 20 ticks
-  for (int i = 0; i < 40 && game->bigWheel()->spinState().elapsed <= F::kSpinGraceTicks; ++i) frame(), game->bigWheel()->update();
-  ASSERT_GT(game->bigWheel()->spinState().elapsed, F::kSpinGraceTicks);
+  runSpinPast(game->bigWheel(), F::kSpinGraceTicks);
   KRFPenEvent down = pen(1), up = pen(0), move = pen(2);
   EXPECT_EQ(game->handlePenEvent(&down), 2);
   EXPECT_EQ(game->handlePenEvent(&move), 2);
@@ -167,13 +166,13 @@ TEST_F(GameInput, TheSolveButtonMakesThePersonCurrent) {
   EXPECT_EQ(game->phase(), F::kPhaseSolving);
 }
 
-// Command 1001 presses the focused button; with no focus it sends id 65535,
-// which does nothing.
+// Command 1001 presses the focused button, which acts when it is enabled.
 TEST_F(GameInput, ThePressCommandPressesTheFocusedButton) {
   start(3);
   startRound(3);
   game->setPhase(F::kPhaseTurn);
-  game->gadgetHandler()->setFocus(uint16_t(0xFFFE));
+  game->gadgetHandler()->setFocus(F::kSpinButton);
+  game->button(F::kSpinButton)->setEnabled(0);
   KRFMenuCommandEvent press = command(F::kCmdPress);
   game->handleCommandEvent(&press);
   EXPECT_EQ(game->phase(), F::kPhaseTurn);

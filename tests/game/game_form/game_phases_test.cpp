@@ -91,8 +91,7 @@ TEST_F(GamePhases, TheWheelsSettleBeforeTheWedgeCounts) {
   EXPECT_TRUE(game->wheelSettleStarted());
   EXPECT_EQ(game->wheelSettleDelay(), F::kWheelSettleTicks);
   game->setWheelSettle(false, 0);
-  for (int i = 0; i < 30; ++i) game->bigWheel()->update();
-  ASSERT_GT(game->bigWheel()->spinState().elapsed, F::kSpinGraceTicks);
+  runSpinPast(game->bigWheel(), F::kSpinGraceTicks);
   frames(5);
   EXPECT_FALSE(game->wheelSettleStarted());
   EXPECT_EQ(game->phase(), F::kPhaseWheels);
@@ -305,11 +304,19 @@ TEST_F(GamePhases, AGameEndRecordsTheBanksAndPairsTheGamesOfAStop) {
   EXPECT_EQ(user->computerBanks[1], 4000u);
 
   // The stop's second game: the pair's sum is the best stop.
-  start(3, 1, 2, 13);
+  user->stopRound = 13;
+  newGame(3);
   player(0)->setBank(8000);
   game->endGame(F::kEndAfterBonus);
-  EXPECT_EQ(user->totalWinnings, 13000u);  // a new user form each start
-  EXPECT_EQ(user->firstGameWinnings, 8000u);
+  EXPECT_EQ(user->totalWinnings, 21000u);
+  EXPECT_EQ(user->firstGameWinnings, 0u);
+  EXPECT_EQ(user->bestStopWinnings, 20000u);
+  EXPECT_EQ(user->gameWinnings, 8000u);
+
+  // A game form ends its game once, however often it is told.
+  game->endGame(F::kEndAfterBonus);
+  EXPECT_EQ(user->totalWinnings, 21000u);
+  EXPECT_EQ(game->gameOvers.size(), 2u);
 }
 
 // Giving up the roadside round on the form of a game already counted ends

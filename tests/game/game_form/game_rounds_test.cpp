@@ -70,6 +70,9 @@ TEST_F(GameRounds, TossUpsGiveEveryoneOneBuzzAndTheBuzzerTheFocus) {
   EXPECT_EQ(game->phase(), F::kPhaseRoundStart);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(player(i)->turnsLeft(), 1) << i;
   EXPECT_EQ(game->gadgetHandler()->getFocusId(), F::kSolveButton);
+  EXPECT_EQ(game->menuId(), F::kMenuSkip);  // while the title runs
+  EXPECT_TRUE(game->titleRunning());
+  game->skipRoundTitle();
   EXPECT_EQ(game->menuId(), F::kMenuTossUp);
   EXPECT_EQ(game->board()->tileCount(), 8);
   EXPECT_TRUE(game->board()->randomReveal());
@@ -77,7 +80,6 @@ TEST_F(GameRounds, TossUpsGiveEveryoneOneBuzzAndTheBuzzerTheFocus) {
   ASSERT_EQ(game->places.size(), 1u);
   EXPECT_EQ(game->places[0].list, 2);
   EXPECT_EQ(game->places[0].entry, 0);
-  EXPECT_TRUE(game->titleRunning());
 }
 
 // Round 3 is opened by whoever was current when it started, rounds 4 and 5
@@ -111,10 +113,12 @@ TEST_F(GameRounds, MainRoundsOpenInTurnFromTheOpenerOfRoundThree) {
 
 TEST_F(GameRounds, AloneEachMainRoundGivesFiveTurns) {
   start(1);
-  startRound(3);
+  game->setRoundNumber(3);
+  game->startRound();
   EXPECT_EQ(game->playerCount(), 1);
   EXPECT_EQ(player(0)->turnsLeft(), F::kTurnsAlone);
   EXPECT_EQ(game->currentPlayer(), 0);
+  game->skipRoundTitle();
   EXPECT_EQ(game->menuId(), F::kMenuTurn);
 }
 
