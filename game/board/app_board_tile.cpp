@@ -73,13 +73,13 @@ void CAppGameBoardTile::setState(uint32_t state) {
 }
 
 void CAppGameBoardTile::setCursor(bool on) {
-  if (on) {
-    setState(kCursor);
-    return;
-  }
-  // A mark never hides: it goes back to showing its character.
+  // A mark never takes a typed letter: it goes back to showing its
+  // character.
   shown_ = mark_ ? letter_ : u' ';
-  setState(mark_ ? kShown : kHidden);
+  if (on && !mark_)
+    setState(kCursor);
+  else
+    setState(mark_ ? kShown : kHidden);
 }
 
 void CAppGameBoardTile::setTyped(char16_t letter) {

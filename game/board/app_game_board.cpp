@@ -132,42 +132,46 @@ uint8_t CAppGameBoard::revealLetter(char16_t letter, bool startNow) {
   uint32_t t = now() + kFirstLight;
   if (!startNow && later(nextReveal_, t)) t = nextReveal_;
   uint8_t count = 0;
+  bool lit = false;
   for (uint32_t i = 0; i < tileCount_; ++i) {
     CAppGameBoardTile* tile = tiles_[i];
     if (tile->letter() != letter) continue;
-    if (tile->state() != CAppGameBoardTile::kShown) tile->light(t);
+    if (tile->state() != CAppGameBoardTile::kShown) tile->light(t), lit = true;
     t += kLightStep;
     ++count;
     if (unrevealed_) --unrevealed_;
   }
   nextReveal_ = t;
-  if (count) {
-    movingNow();
-    state_ = kLighting;
-  }
+  startLighting(count, lit);
   return count;
 }
 
 uint8_t CAppGameBoard::revealLetters(const char16_t* letters) {
   uint32_t t = now() + kFirstLight;
   uint8_t count = 0;
+  bool lit = false;
   for (uint32_t i = 0; letters && i < tileCount_; ++i) {
     CAppGameBoardTile* tile = tiles_[i];
     // A tile counts once, however often the string names its letter.
     bool match = false;
     for (uint32_t k = 0; letters[k] && !match; ++k) match = tile->letter() == letters[k];
     if (!match) continue;
-    if (tile->state() != CAppGameBoardTile::kShown) tile->light(t);
+    if (tile->state() != CAppGameBoardTile::kShown) tile->light(t), lit = true;
     t += kLightStep;
     ++count;
     if (unrevealed_) --unrevealed_;
   }
   nextReveal_ = t;
-  if (count) {
-    movingNow();
-    state_ = kLighting;
-  }
+  startLighting(count, lit);
   return count;
+}
+
+void CAppGameBoard::startLighting(uint8_t matches, bool lit) {
+  if (!matches) return;
+  movingNow();
+  // Tiles already shown light nothing: a board with nothing to light stays
+  // as it was (an idle board keeps taking the buttons).
+  if (lit) state_ = kLighting;
 }
 
 uint32_t CAppGameBoard::nextHidden(uint32_t from) const {
@@ -188,7 +192,7 @@ void CAppGameBoard::beginSolveEntry() {
 }
 
 bool CAppGameBoard::typeLetter(char16_t letter) {
-  if (cursor_ >= tileCount_) return false;
+  if (state_ != kSolveEntry || cursor_ >= tileCount_) return false;
   CAppGameBoardTile* tile = tiles_[cursor_];
   if (tile->state() != CAppGameBoardTile::kCursor) return false;
   tile->setTyped(letter);
@@ -203,7 +207,7 @@ bool CAppGameBoard::typeLetter(char16_t letter) {
 }
 
 bool CAppGameBoard::backspace() {
-  if (cursor_ >= tileCount_) return true;
+  if (state_ != kSolveEntry || cursor_ >= tileCount_) return true;
   CAppGameBoardTile* tile = tiles_[cursor_];
   auto typedBefore = [this](uint32_t end) {
     for (uint32_t i = end; i-- > 0;)

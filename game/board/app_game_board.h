@@ -144,7 +144,9 @@ class CAppGameBoard : public CKRFObject {
   void clear();
   // Lights every tile of the letter, one after another, queued behind the
   // lightings already scheduled unless startNow; the number of tiles with
-  // the letter (shown ones included).
+  // the letter (shown ones included: they count and take their place in
+  // the chain, but light nothing, and a board with nothing to light does
+  // not leave its state).
   uint8_t revealLetter(char16_t letter, bool startNow);
   // The same for every tile holding one of the letters, in cell order.
   uint8_t revealLetters(const char16_t* letters);
@@ -197,6 +199,8 @@ class CAppGameBoard : public CKRFObject {
   void deleteTiles();
   uint32_t now() const;
   void movingNow();
+  // After a reveal: lighting when a tile was lit.
+  void startLighting(uint8_t matches, bool lit);
   // The hidden tile from `from` on, or the tile count.
   uint32_t nextHidden(uint32_t from) const;
 
