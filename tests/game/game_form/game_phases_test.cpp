@@ -2,6 +2,7 @@
 // the pause, and the ways a game ends with their statistics.
 #include <gtest/gtest.h>
 
+#include "game/wheel/app_wheel_table.h"
 #include "tests/game/game_form/game_form_rig.h"
 
 namespace {
@@ -147,6 +148,87 @@ TEST_F(GamePhases, TheRevealGoesBackToTheTurnOnceTheTilesAndTheBubbleAreDone) {
   frame();
   EXPECT_EQ(game->phase(), F::kPhaseReveal);  // still announcing
   player(0)->stopAnnouncing();
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseTurn);
+}
+
+// The wheel brought to rest on a wedge of that value: spins aimed at each
+// wedge in turn until one ends there.
+void restOn(CAppGadgetWheel* w, uint32_t value) {
+  w->setActive(1);
+  for (int k = 0; k < kAppWheelWedges; ++k) {
+    w->spinToWedge(k);
+    for (int i = 0; i < 100 && w->isSpinning(); ++i) {
+      w->finishSpin();
+      w->update();
+    }
+    if (w->wedgeAtPointer() == value) return;
+  }
+  ADD_FAILURE() << "no spin ends on " << value;
+}
+
+// After a consonant on the jackpot or a mystery wedge the reveal makes its
+// offer once: the person is asked, a computer declines the jackpot and
+// takes the mystery.
+TEST_F(GamePhases, TheRevealOffersTheJackpotAndTheMysteryOnce) {
+  struct Case {
+    const char* name;
+    uint16_t round;
+    uint32_t wedge;
+    uint8_t current;
+    uint16_t wantBox;
+    uint32_t wantPhase;
+  } cases[] = {
+      {"jackpot, person", 4, kAppWedgeJackpot, 0, 2293, F::kPhaseReveal},
+      {"jackpot, computer declines", 4, kAppWedgeJackpot, 1, 0, F::kPhaseTurn},
+      {"mystery, person", 5, kAppWedgeMystery, 0, 2299, F::kPhaseReveal},
+      {"mystery, computer takes and wins", 5, kAppWedgeMystery, 2, 0, F::kPhaseTurn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(3);
+    startRound(c.round);
+    RandomScript::set({0, 0, 0, 0});
+    restOn(game->bigWheel(), c.wedge);
+    game->setCurrent(c.current);
+    game->boxes.clear();
+    game->setSpecialOffered(false);
+    game->setPhase(F::kPhaseReveal);
+    frame();
+    EXPECT_TRUE(game->specialOffered());
+    EXPECT_EQ(game->phase(), c.wantPhase);
+    if (c.wantBox) {
+      ASSERT_EQ(game->boxes.size(), 1u);
+      EXPECT_EQ(game->boxes[0].textId, c.wantBox);
+      EXPECT_EQ(game->boxes[0].menu, F::kMenuYesNo);
+      EXPECT_EQ(game->mysteryBanner(), c.wedge == kAppWedgeMystery);
+      // Answered (the box gone), the offer is not made again.
+      game->boxes.clear();
+      frame();
+      EXPECT_TRUE(game->boxes.empty());
+      EXPECT_EQ(game->phase(), F::kPhaseTurn);
+    } else if (c.wedge == kAppWedgeMystery) {
+      EXPECT_EQ(player(c.current)->bank(), 10000);
+    }
+  }
+}
+
+TEST_F(GamePhases, TheRevealChecksTheLettersLeftBeforeTheTurnGoesOn) {
+  start(3);
+  game->puzzle = laidOut(u"BCD A");
+  startRound(3);
+  game->board()->revealLetter(u'A', true);
+  game->board()->finishReveals();
+  game->setSpecialOffered(true);
+  game->setLettersLeftCheckDue(true);
+  game->boxes.clear();
+  game->setPhase(F::kPhaseReveal);
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseReveal);  // the check takes its frame
+  EXPECT_FALSE(game->vowelsLeft());
+  EXPECT_TRUE(game->consonantsLeft());
+  ASSERT_EQ(game->boxes.size(), 1u);
+  EXPECT_EQ(game->boxes[0].textId, 2312);
   frame();
   EXPECT_EQ(game->phase(), F::kPhaseTurn);
 }
