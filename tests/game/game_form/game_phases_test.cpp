@@ -50,6 +50,65 @@ TEST_F(GamePhases, TheBonusAndRoadsideRoundsGoStraightToThePowerMeter) {
   EXPECT_TRUE(game->boxes.empty());
 }
 
+// Nobody buzzed before the toss-up uncovered itself: the round is over
+// with nobody paid.
+TEST_F(GamePhases, ATossUpThatUncoversItselfEndsUnpaid) {
+  start(3);
+  game->puzzle = laidOut(u"AB");
+  startRound(1);
+  for (int i = 0; i < 3; ++i) player(i)->setSkill(0);  // nobody buzzes
+  frame();
+  ASSERT_EQ(game->phase(), F::kPhaseTurn);
+  for (int i = 0; i < 2000 && game->phase() == F::kPhaseTurn; ++i) frame(10);
+  EXPECT_TRUE(game->board()->isSolved());
+  EXPECT_EQ(game->phase(), F::kPhaseRoundOver);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(player(i)->roundScore(), 0) << i;
+}
+
+TEST_F(GamePhases, TheSpinLaunchesTheWheelsOnceTheAvatarHasPulled) {
+  start(3);
+  startRound(3);
+  game->setPhase(F::kPhaseSpin);
+  game->deactivate();
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseSpin);
+  game->activate();
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseWheels);
+  EXPECT_TRUE(game->bigWheel()->isSpinning());
+}
+
+// At overlay state 3 the bonus wheel's result is applied: "RSTLNE" shown.
+TEST_F(GamePhases, TheBonusWheelWaitsForItsOverlay) {
+  start(1, 0, 2, 6);
+  game->puzzle = laidOut(u"SALT");
+  startRound(6);
+  game->setPhase(F::kPhaseBonusWheel);
+  game->setOverlayState(2);
+  game->boxes.clear();
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseBonusWheel);
+  game->setOverlayState(3);
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseReveal);
+  EXPECT_EQ(std::u16string(game->lettersCalled()), u"RSTLNE");
+  ASSERT_FALSE(game->boxes.empty());
+  EXPECT_EQ(game->boxes[0].textId, 2377);
+}
+
+TEST_F(GamePhases, TheRoadsideRoundGoesFromItsLettersStraightToSolving) {
+  start(1, 0, 1, 13);
+  game->startRoadsideRound();
+  game->setTitleRunning(false);
+  game->board()->finishReveals();
+  game->setPhase(F::kPhaseReveal);
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseBeforeSolve);
+  frame();
+  EXPECT_EQ(game->phase(), F::kPhaseSolving);
+  EXPECT_EQ(game->solveCountdown(), F::kSolveTicks);
+}
+
 TEST_F(GamePhases, TurnPassingWaitsForTheAnnouncements) {
   start(3);
   startRound(3);
