@@ -349,8 +349,27 @@ int CAppGameBoard::tick() {
 }
 
 int CAppGameBoard::draw() {
+  drawEmptyCells();
   for (uint32_t i = 0; i < tileCount_; ++i) tiles_[i]->draw();
   return 0;
+}
+
+void CAppGameBoard::drawEmptyCells() {
+  if (!graphics_) return;
+  const bool paused = gamePaused();
+  const int width = layoutValue(kAppLayoutBoardTileWidth);
+  const int height = layoutValue(kAppLayoutBoardTileHeight);
+  bool ended = false;
+  uint32_t k = 0;
+  for (uint32_t i = 0; i < kAppBoardCells; ++i) {
+    if (!text_[i]) ended = true;
+    const bool holdsTile = !ended && text_[i] != u' ' && k < tileCount_;
+    const CAppGameBoardTile* t = holdsTile ? tiles_[k++] : nullptr;
+    if (t && !paused && t->state() != CAppGameBoardTile::kAppearing) continue;
+    int16_t x = 0, y = 0;
+    cellPosition(i, x, y);
+    if (graphics_->isRectDirty(x, y, width, height)) graphics_->drawImage(kAppBoardCell, x, y, 0, 255);
+  }
 }
 
 int16_t CAppGameBoard::serialise(KRStream* stream) {

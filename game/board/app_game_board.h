@@ -32,6 +32,7 @@ enum : uint16_t {
 // Pictures and sounds of the board.
 enum : uint16_t {
   kAppBoardLitTile = 610,     // a tile lighting up or turning
+  kAppBoardCell = 3420,       // an empty cell of the board
   kAppBoardGlyphBase = 85,    // + "A".."Z": the letter pictures 150 to 175
   kAppBoardLetterHeightOf = 150,  // the picture whose height centres a letter
   kAppBoardTextFont = 150,    // a mark's one-character text
@@ -133,7 +134,8 @@ class CAppGameBoard : public CKRFObject {
   int16_t serialise(KRStream* stream) override;
   // One frame by board state. 2.
   virtual int tick();
-  // Every tile in cell order. 0.
+  // The empty cells (those without a tile, or whose tile is not showing
+  // yet or is hidden by the pause), then every tile in cell order. 0.
   virtual int draw();
 
   // A new puzzle: a tile per non-space cell, appearing in cell order. A text
@@ -196,6 +198,7 @@ class CAppGameBoard : public CKRFObject {
 
  private:
   void lookUpServices();
+  void drawEmptyCells();
   void deleteTiles();
   uint32_t now() const;
   void movingNow();

@@ -293,6 +293,7 @@ TEST_F(BoardDrawTest, EachStateDrawsItsPicture) {
   set(cells({{12, u'A'}, {13, u'B'}, {14, u'!'}, {15, u'C'}}));
   drawBoard();
   EXPECT_EQ(count({0, 0, 240, 320}, 0xFFFF), 0) << "appearing tiles draw nothing";
+  EXPECT_EQ(count({0, 0, 240, 320}, kCellColour), 52 * 130) << "but their empty cells";
   board->revealLetter(u'A', true);
   board->finishReveals();
   board->revealLetter(u'B', true);
@@ -300,6 +301,7 @@ TEST_F(BoardDrawTest, EachStateDrawsItsPicture) {
   // Lit, and at once turning (the only tile that was lighting).
   ASSERT_EQ(board->tile(1)->state(), T::kTurning);
   drawBoard();
+  EXPECT_EQ(count({0, 0, 240, 320}, kCellColour), 48 * 130) << "the other cells are empty";
   const T* a = board->tile(0);
   const T* b = board->tile(1);
   const T* mark = board->tile(2);
@@ -331,6 +333,7 @@ TEST_F(BoardDrawTest, EachStateDrawsItsPicture) {
   onForm.draw();
   app->graphics()->flip();
   EXPECT_EQ(count({0, 0, 240, 320}, 0xFFFF), 0);
+  EXPECT_EQ(count({0, 0, 240, 320}, kCellColour), 52 * 130) << "an empty board while paused";
 }
 
 // Saving and reading a board.

@@ -18,7 +18,7 @@ using krftest::Bytes;
 // The board's layout entries: row step, cell step, tile height, tile width,
 // x of rows 2 and 3, y of row 1.
 inline constexpr gametest::LayoutValue kGeometry[] = {{777, 18}, {778, 15}, {779, 13}, {780, 10}, {781, 17}, {782, 44}};
-inline constexpr krftest::PlainArt kLitArt[] = {{kAppBoardLitTile, 10, 13}};
+inline constexpr krftest::PlainArt kLitArt[] = {{kAppBoardLitTile, 10, 13}, {kAppBoardCell, 10, 13}};
 inline constexpr uint16_t kLitSet = 22;
 
 // A layout text: the cells given by (cell, character), spaces elsewhere.
@@ -52,7 +52,7 @@ class BoardTest : public gametest::GameArtTest {
     gametest::GameArtTest::SetUp();
     if (HasFatalFailure()) return;
     for (const auto& v : kGeometry) app->table.values[v.index] = v.value;
-    source->put(kKRTypeBst, kLitSet, krftest::plainArtSet(kLitArt, 1, {kLitColour}));
+    source->put(kKRTypeBst, kLitSet, krftest::plainArtSet(kLitArt, 2, {kLitColour, kCellColour}));
     ASSERT_EQ(app->graphics()->loadBlobSet(kLitSet), 0);
     // The letters in a colour of their own, to be seen on the white tiles.
     app->graphics()->releaseBlobSet(gametest::kGlyphSet);
@@ -105,6 +105,7 @@ class BoardTest : public gametest::GameArtTest {
 
   static constexpr uint16_t kLitColour = 0x8410;
   static constexpr uint16_t kBoardGlyphColour = 0x001F;
+  static constexpr uint16_t kCellColour = 0x0410;
   std::unique_ptr<CAppGameBoard> board;
 };
 
