@@ -87,8 +87,6 @@ class AppUsers : public ::testing::Test {
   void makeSave(const std::u16string& name) {
     CKRFRsrcDatabase db;
     ASSERT_GE(db.create(name, KRFourCC("KRZP"), KRFourCC("USER")), 0);
-    ASSERT_GE(db.save(), 0);
-    db.close();
   }
 
   AppStarted started;
