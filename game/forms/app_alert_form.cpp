@@ -159,7 +159,9 @@ void CAppAlertForm::showPauseButtons(bool visible) {
 }
 
 int CAppAlertForm::handleFormEvent(KRFFormEvent* event) {
-  if (id_ != app_forms::kPauseMenu) return 2;
+  // A closing form shows nothing again (its gadgets may outlive the fonts
+  // while the program stops).
+  if (id_ != app_forms::kPauseMenu || closing_) return 2;
   if (event->kind == kKRFFormDeactivated) showPauseButtons(false);
   else if (event->kind == kKRFFormActivated && isInteractive()) showPauseButtons(true);
   return 2;

@@ -180,10 +180,10 @@ int CAppFullScreenAlertForm::handleFormEvent(KRFFormEvent* event) {
       setLoaded_ = false;
       break;
     case kKRFFormActivated:
-      if (isInteractive() && showsEntriesOnActivate()) showEntries(true);
+      if (!closing_ && isInteractive() && showsEntriesOnActivate()) showEntries(true);
       break;
     case kKRFFormDeactivated:
-      if (showsEntriesOnActivate()) showEntries(false);
+      if (!closing_ && showsEntriesOnActivate()) showEntries(false);
       break;
     default:
       break;
@@ -234,7 +234,9 @@ int CAppFullScreenAlertForm::handleControlEvent(KRFGadgetEvent* event) {
       openForm<CAppAlertForm>(this, app_forms::kHelpPage1);
       return 1;
     case kContinue:
-      if (user && user->hasSavedGame()) user->resumeSavedGame = 1;
+      // Without a saved game there is nothing to resume, whatever an earlier
+      // save of the form stack left in the flag.
+      if (user) user->resumeSavedGame = user->hasSavedGame() ? 1 : 0;
       AppStartPlay(this);
       return 1;
     case kStartAgain:

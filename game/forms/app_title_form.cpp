@@ -87,11 +87,13 @@ int CAppTitleForm::handleFormEvent(KRFFormEvent* event) {
       if (setLoaded_ && graphics_) graphics_->releaseBlobSet(kButtonSet);
       setLoaded_ = false;
       break;
+    // A closing title shows nothing again (its gadgets may outlive the
+    // fonts while the program stops).
     case kKRFFormActivated:
-      if (isInteractive()) showEntries(true);
+      if (!closing_ && isInteractive()) showEntries(true);
       break;
     case kKRFFormDeactivated:
-      showEntries(false);
+      if (!closing_) showEntries(false);
       break;
     case kKRFFormAfterRestore:
       if (gadgets_) gadgets_->setFocus(kPlay);

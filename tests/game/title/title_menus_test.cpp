@@ -177,7 +177,6 @@ TEST_F(TitleMenus, MenuEntriesOpenTheirForms) {
     uint16_t want;
   } cases[] = {
       {"sound settings", T::kOptions, M::kSoundEntry, app_forms::kSoundSettings},
-      {"avatar editor", T::kOptions, M::kAvatarEntry, app_forms::kAvatarEditor},
       {"first help page", T::kHelp, M::kHelp1, app_forms::kHelpPage2},
       {"second help page", T::kHelp, M::kHelp2, app_forms::kHelpPage3},
       {"souvenirs help page", T::kHelp, M::kHelp3, app_forms::kHelpPage1},

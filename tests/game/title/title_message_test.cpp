@@ -8,6 +8,7 @@
 #include "game/wheel/app_gadget_wheel.h"
 #include "game/wheel/app_gadget_wheel2.h"
 #include "krf/core/krf_stream.h"
+#include "krf/core/krf_text.h"
 #include "game/title/title_rig.h"
 
 namespace titletest {
@@ -51,15 +52,18 @@ class TitleGame : public TitleRig {
 };
 
 TEST_F(TitleGame, TheBoxStandsAtItsRowAndShowsItsText) {
-  D* d = box(D::kRoadsideTimeUp, D::kMenuOk);
+  // Any string shows; the quit box's text stands in for the game's.
+  constexpr uint16_t kSomeText = 2172;
+  D* d = box(kSomeText, D::kMenuOk);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->frameRect.y, KRFLayoutValue(694));
-  EXPECT_EQ(d->textId(), D::kRoadsideTimeUp);
+  EXPECT_EQ(d->textId(), kSomeText);
   const char16_t* shown = d->getGadgetText(D::kTextGadget);
   ASSERT_NE(shown, nullptr);
+  EXPECT_NE(KRStrFind(shown, u"Leave"), nullptr);
   d->setText(u"Built text");
   EXPECT_EQ(std::u16string(d->getGadgetText(D::kTextGadget)), u"Built text");
-  EXPECT_EQ(d->textId(), D::kRoadsideTimeUp);
+  EXPECT_EQ(d->textId(), kSomeText);
 }
 
 TEST_F(TitleGame, PausingFromTheBoxKeepsItUnderThePauseMenu) {
