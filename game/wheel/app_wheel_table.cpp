@@ -34,11 +34,13 @@ constexpr Change kKeepTurn{18, kAppWedgeKeepTurn, 651, 627};
 
 constexpr Change kNormal[] = {kPrize, kRoadside, {12, kBank, 649, 0}, kKeepTurn};
 constexpr Change kJackpot[] = {kPrize, kRoadside, {10, kBank, 649, 0}, {11, kAppWedgeJackpot, 654, 637}, kKeepTurn};
+// A taken mystery wedge pays 1000, so its plain picture shows 1000 (on the
+// colour of the plain wedge there).
 constexpr Change kMystery[] = {kPrize,
                                {6, kBank, 649, 0},
                                kRoadside,
-                               {11, kAppWedgeMystery, 655, 637},
-                               {17, kAppWedgeMystery, 655, 638},
+                               {11, kAppWedgeMystery, 655, kAppWedgeMysteryTakenA},
+                               {17, kAppWedgeMystery, 655, kAppWedgeMysteryTakenB},
                                kKeepTurn};
 
 // The bonus wheel: amounts from 25000 in steps of 5000 up to 100000 and

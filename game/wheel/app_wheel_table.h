@@ -37,6 +37,10 @@ struct AppWedge {
   uint16_t picture = 0;
 };
 
+// The plain pictures of the two taken mystery wedges: the amount they pay
+// (1000) on the colours of the plain wedges 11 and 17.
+enum : uint16_t { kAppWedgeMysteryTakenA = 3421, kAppWedgeMysteryTakenB = 3422 };
+
 // True for the values 1 to 4, whose third field is a plain picture.
 constexpr bool AppWedgeHasPlain(uint32_t value) { return value >= kAppWedgePrize && value <= kAppWedgeKeepTurn; }
 

@@ -79,7 +79,7 @@ TEST(WheelTable, SpecialsCarryTheirPlainPicture) {
     uint16_t plain;
   };
   const Plain cases[] = {{1, 4, 643},  {2, 4, 643},  {3, 4, 643},  {1, 18, 627},
-                         {2, 18, 627}, {3, 18, 627}, {2, 11, 637}, {3, 11, 637}, {3, 17, 638}};
+                         {2, 18, 627}, {3, 18, 627}, {2, 11, 637}, {3, 11, kAppWedgeMysteryTakenA}, {3, 17, kAppWedgeMysteryTakenB}};
   for (const Plain& c : cases) EXPECT_EQ(AppWedgeAt(c.layout, c.wedge).third, c.plain) << c.layout << "/" << c.wedge;
   // The roadside letter is no special with a plain picture: its colour stays.
   EXPECT_EQ(AppWedgeAt(1, 8).third, 16);
