@@ -19,7 +19,7 @@ constexpr const char* kTitleSource = ".\\app_form_title";
 constexpr const char* kAboutSource = ".\\app_form_about";
 // Strings of the title's captions.
 constexpr uint16_t kPlayText = 2008, kRecordsText = 2390, kOptionsText = 1103, kHelpText = 2007, kAboutText = 2150,
-                   kPlayersText = 2394, kQuitText = 1011;
+                   kPlayersText = 2151, kQuitText = 1011;
 // The about box: the program's name and its version, joined in place of
 // the token.
 constexpr uint16_t kNameString = 1000, kVersionString = 1001;
