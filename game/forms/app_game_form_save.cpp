@@ -245,7 +245,8 @@ void CAppGameForm::commit(const SavedFields& f) {
   // The letters up to the count, terminated.
   for (int i = 0; i <= kLettersCalledMax; ++i)
     lettersCalled_[i] = i < f.letterCount && i < kSavedLetters ? char16_t(f.letters[i]) : u'\0';
-  lettersCalledCount_ = f.letterCount;
+  // A record keeps kSavedLetters of them; the count follows what was kept.
+  lettersCalledCount_ = f.letterCount < kSavedLetters ? f.letterCount : kSavedLetters;
   roundType_ = f.roundType;
   roundNumber_ = f.roundNumber;
   vowelsLeft_ = f.vowelsLeft ? 1 : 0;
