@@ -11,8 +11,9 @@ CAppSmallWheel::CAppSmallWheel(CKRFObject* parent, CKRFGraphics* graphics, const
   radius16_ = int32_t(geometry.radius) * 16;
   verticalRadius16_ = int32_t(geometry.verticalRadius) * 16;
   stripRadius_ = geometry.verticalRadius;
-  // 16 x 2 pi per pixel of radius, rounded toward zero.
-  stripWidth16_ = std::max(0, int32_t(double(geometry.verticalRadius) * 100.5309648));
+  // 2 pi per pixel of radius, rounded toward zero to whole pixels, so the
+  // strip's plane holds every point the renderer samples.
+  stripWidth16_ = std::max(0, int32_t(double(geometry.verticalRadius) * 6.283185307)) * 16;
   rimRows_ = geometry.rimRows;
 }
 

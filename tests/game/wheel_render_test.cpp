@@ -102,7 +102,7 @@ TEST_F(WheelRenderTest, StripSizes) {
   // 138 - 319 + 104 + 165 + 1 rows show of the big wheel; 11 of the small.
   EXPECT_EQ(big.stripHeight(), 89);
   EXPECT_EQ(small.stripHeight(), 11);
-  EXPECT_EQ(small.stripWidth16(), 2211);  // 22 x 100.5309648
+  EXPECT_EQ(small.stripWidth16(), 2208);  // 22 x 2 pi, whole pixels, x 16
   small.buildStrip(0, 1);
   const KRPlane* strip = KRGetPlane(kAppSmallWheelPlane);
   ASSERT_NE(strip, nullptr);
@@ -150,7 +150,7 @@ TEST_F(WheelRenderTest, SmallWheelMatchesTheEllipse) {
   small.buildStrip(0, 0);
   small.prepareMapping(1);
   makeTarget(240, 104);
-  const double width = 2211 / 16.0;  // the strip's circumference in pixels
+  const double width = 2208 / 16.0;  // the strip's circumference in whole pixels
   const uint16_t green = CKRFGraphics::makeColour(0, 180, 0);
   for (int angle : {0, 64, 200}) {
     for (int i = 0; i < 240 * 104; ++i) KRGetPlane(kTarget)->pixels16()[i] = kBack;
