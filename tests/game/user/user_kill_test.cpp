@@ -4,6 +4,7 @@
 // varied times. Each time, every player must read back whole, with the
 // progress of its last completed save or of the one under way.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -119,15 +120,25 @@ TEST_F(UserKillTest, EveryPlayerKeepsItsLastCompletedSave) {
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
 
-    // Killed at varied times: before its first save, and during saves.
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 160)(random)));
+    // Killed at varied times: every fourth round soon after the start,
+    // likely before the first save; the others once saves have begun,
+    // somewhere among them.
+    std::string reported;
+    char buffer[4096];
+    if (round % 4 == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(1, 15)(random)));
+    } else {
+      pollfd first{pipeFds[0], POLLIN, 0};
+      if (::poll(&first, 1, 10000) == 1) {
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n > 0) reported.append(buffer, size_t(n));
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
+    }
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the worker ended on its own";
-
-    std::string reported;
-    char buffer[4096];
     for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) reported.append(buffer, size_t(n));
     ::close(pipeFds[0]);
     int64_t last[2] = {-1, -1};
@@ -154,8 +165,8 @@ TEST_F(UserKillTest, EveryPlayerKeepsItsLastCompletedSave) {
       if (got >= 0) expected[p] = got;
     }
   }
-  // Some kills came after saves had been made, so the check had teeth.
-  EXPECT_GT(killedAfterSaves, kRounds / 2);
+  // The kills after saves had begun make the check's teeth.
+  EXPECT_GE(killedAfterSaves, kRounds * 3 / 4 - 1);
   // No stray database is left beside the players' saves.
   int databases = 0;
   for (const auto& e : std::filesystem::directory_iterator(saveDir))
