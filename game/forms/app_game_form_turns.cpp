@@ -655,14 +655,14 @@ void CAppGameForm::beginSolving() {
     resetKeyboardForHidden();
     setMenu(kMenuSolveEmpty);
   }
-  if (spinButton_) spinButton_->setEnabled(0);
-  if (vowelButton_) vowelButton_->setEnabled(0);
-  solveCountdown_ = kSolveTicks;
-  countdownSecondShown_ = 0;
   if (board_ && board_->isSolved())
     puzzleSolved();
   else if (board_)
     board_->beginSolveEntry();
+  if (spinButton_) spinButton_->setEnabled(0);
+  if (vowelButton_) vowelButton_->setEnabled(0);
+  solveCountdown_ = kSolveTicks;
+  countdownSecondShown_ = 0;
 }
 
 void CAppGameForm::answerJackpotOffer(bool yes) {
