@@ -24,7 +24,7 @@
 #include "krf/core/krf_metrics.h"
 #include "krf/gadgets/krf_gadget_handler.h"
 #include "krf/menus/krf_menu.h"
-#include "platform/shell/kr_device.h"
+#include "tests/game/board/board_rig.h"
 #include "tests/support/game_art_fixture.h"
 
 namespace gameformtest {
@@ -39,24 +39,8 @@ inline constexpr gametest::LayoutValue kGameLayout[] = {
     {757, 140}, {756, 20},  {784, 280},                                   // strip, buttons
 };
 
-// A layout text of the answer laid out as the puzzle book lays it.
-inline std::u16string laidOut(const char16_t* answer) {
-  char16_t out[kAppBoardTextSize];
-  EXPECT_EQ(AppLayoutBoardText(answer, out), kAppLayoutOk);
-  return std::u16string(out);
-}
-
-// A scripted random source: the values in turn, then 0.
-struct RandomScript {
-  static inline std::vector<int> values;
-  static inline size_t next = 0;
-  static int draw() { return next < values.size() ? values[next++] : 0; }
-  static void set(std::vector<int> v) {
-    values = std::move(v);
-    next = 0;
-    KRSetRandomSource(&draw);
-  }
-};
+using boardtest::laidOut;
+using boardtest::RandomScript;
 
 class RiggedGameForm : public CAppGameForm {
  public:
