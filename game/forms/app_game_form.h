@@ -330,6 +330,7 @@ class CAppGameForm : public CKRFForm {
     return player >= 0 && player < 3 && entry >= 0 && entry < kAvatarSetsPerPlayer ? avatarSets_[player][entry] : 0;
   }
   CAppObjectFireworks& fireworks() { return fireworks_; }
+  int32_t fireworkCountdown() const { return fireworkCountdown_; }
   // How often the statistics of a game end were recorded on this form.
   uint8_t statisticsRecorded() const { return statisticsRecorded_; }
 

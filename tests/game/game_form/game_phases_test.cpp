@@ -384,6 +384,31 @@ TEST_F(GamePhases, RoundOverStartsTheNextRoundWhenNothingIsPending) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(player(i)->showBank(), 0) << i;
 }
 
+// The person's best round is celebrated while the round is over: the
+// fireworks move and another launch follows each countdown.
+TEST_F(GamePhases, TheBestRoundDisplayLaunchesFireworksWhileTheRoundIsOver) {
+  start(3);
+  startRound(3);
+  RandomScript::set({});
+  game->board()->showSolution();
+  game->puzzleSolved();
+  ASSERT_TRUE(game->bestRoundDisplay());
+  ASSERT_EQ(game->phase(), F::kPhaseRoundOver);
+  EXPECT_EQ(game->fireworkCountdown(), 175);
+  game->deactivate();  // the solved box is on top
+  frames(8, 20);
+  EXPECT_EQ(game->fireworkCountdown(), 15);
+  frame(50);  // at most 20 a frame
+  EXPECT_EQ(game->fireworkCountdown(), 175);
+  EXPECT_GE(game->fireworks().shellCount(), 1);
+  EXPECT_EQ(game->roundNumber(), 3);
+  // The next round's start ends the display.
+  game->activate();
+  frame();
+  EXPECT_EQ(game->roundNumber(), 4);
+  EXPECT_FALSE(game->bestRoundDisplay());
+}
+
 TEST_F(GamePhases, TheSolvedBonusRoundWaitsForItsOverlayThenTheGameEnds) {
   start(1, 0, 2, 6);
   startRound(6);
