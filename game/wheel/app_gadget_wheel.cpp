@@ -178,34 +178,46 @@ void CAppGadgetWheel::draw(const KRRect& rect, int alpha) {
 }
 
 int16_t CAppGadgetWheel::serialise(KRStream* stream) {
-  uint8_t spinning = spin_.spinning;
+  // The fields go through copies: a record read is taken only when it is
+  // whole and names a layout and a contestant that exist.
+  uint8_t active = active_, spinning = spin_.spinning, player = currentPlayer_, mode = mode_;
+  uint32_t duration = spin_.duration, turn = spin_.totalTurn, elapsed = spin_.elapsed;
+  uint16_t start = spin_.startAngle, current = spin_.currentAngle, layout = layout_;
+  uint8_t flags[5];
+  for (int k = 0; k < 5; ++k) flags[k] = flags_[k];
   KRStatus st = 0;
   auto field = [&](KRStatus s) {
     if (st >= 0 && s < 0) st = KRFReported(this, kSource, __LINE__, s);
     return st >= 0;
   };
-  field(KRStreamSerialiseByte(stream, active_, 1)) && field(KRStreamSerialiseByte(stream, spinning, 1)) &&
-      field(KRStreamSerialiseLong(stream, spin_.duration, 1)) &&
-      field(KRStreamSerialiseLong(stream, spin_.totalTurn, 1)) &&
-      field(KRStreamSerialiseLong(stream, spin_.elapsed, 1)) &&
-      field(KRStreamSerialiseWord(stream, spin_.startAngle, 1)) &&
-      field(KRStreamSerialiseWord(stream, spin_.currentAngle, 1)) &&
-      field(KRStreamSerialiseWord(stream, layout_, 1)) && field(KRStreamSerialiseByte(stream, currentPlayer_, 1)) &&
-      field(KRStreamSerialiseByte(stream, mode_, 1)) && field(KRStreamSerialiseBytes(stream, flags_, 5, 1));
+  field(KRStreamSerialiseByte(stream, active, 1)) && field(KRStreamSerialiseByte(stream, spinning, 1)) &&
+      field(KRStreamSerialiseLong(stream, duration, 1)) && field(KRStreamSerialiseLong(stream, turn, 1)) &&
+      field(KRStreamSerialiseLong(stream, elapsed, 1)) && field(KRStreamSerialiseWord(stream, start, 1)) &&
+      field(KRStreamSerialiseWord(stream, current, 1)) && field(KRStreamSerialiseWord(stream, layout, 1)) &&
+      field(KRStreamSerialiseByte(stream, player, 1)) && field(KRStreamSerialiseByte(stream, mode, 1)) &&
+      field(KRStreamSerialiseBytes(stream, flags, 5, 1));
   if (st < 0) return int16_t(st);
-  if (KRStreamDirection(stream) == 1) {
-    spin_.spinning = spinning ? 1 : 0;
-    spin_.startAngle &= 255;
-    spin_.currentAngle &= 255;
-    if (spin_.elapsed > spin_.duration) spin_.elapsed = spin_.duration;
-    if (model_) {
-      if (active_) model_->prepareMapping(1);
-      model_->buildStrip(0, layout_);
-      // The saved flags are the truth; the layout's own may not match.
-      for (int k = 1; k <= 5; ++k) model_->setSpecialFlag(k, flags_[k - 1]);
-    }
-    for (int k = 1; k <= 5; ++k)
-      if (!flags_[k - 1]) removeWedgePrize(k);
+  if (KRStreamDirection(stream) != 1) return 0;
+  if (layout >= kAppWheelLayouts || player > 2)
+    return int16_t(KRFReported(this, kSource, __LINE__, kKRErrSizeMismatch));
+  active_ = active;
+  spin_.spinning = spinning ? 1 : 0;
+  spin_.duration = duration;
+  spin_.totalTurn = turn;
+  spin_.elapsed = elapsed > duration ? duration : elapsed;
+  spin_.startAngle = uint16_t(start & 255);
+  spin_.currentAngle = uint16_t(current & 255);
+  layout_ = layout;
+  currentPlayer_ = player;
+  mode_ = mode;
+  for (int k = 0; k < 5; ++k) flags_[k] = flags[k] ? 1 : 0;
+  if (model_) {
+    if (active_) model_->prepareMapping(1);
+    model_->buildStrip(0, layout_);
+    // The saved flags are the truth; the layout's own may not match.
+    for (int k = 1; k <= 5; ++k) model_->setSpecialFlag(k, flags_[k - 1]);
   }
+  for (int k = 1; k <= 5; ++k)
+    if (!flags_[k - 1]) removeWedgePrize(k);
   return 0;
 }

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/wheel/app_wheel.h"
+#include "game/wheel/app_wheel_big.h"
+#include "game/wheel/app_wheel_table.h"
 #include "krf/core/krf_stream.h"
 #include "tests/game/game_form/game_form_rig.h"
 
@@ -240,6 +243,66 @@ TEST_F(GameSave, AReadGameWhoseTitleRanStartsItAgain) {
   EXPECT_EQ(game->titleSteps(), 0);
   EXPECT_FALSE(game->titleTextShown());
   EXPECT_EQ(std::u16string(game->titleLine1()), u"JACKPOT");
+}
+
+// The whole form state, as the saved form stack and the saved-game slot
+// keep it: the gadgets (the wheels among them), the menu, the parameter and
+// the game.
+Bytes formState(CKRFForm* f) {
+  KRStream m = KRStream::measure(4);
+  EXPECT_EQ(f->saveState(&m, nullptr), 0);
+  Bytes out(m.position, 0);
+  KRStream w = KRStream::writeMemory(out.data(), uint16_t(out.size()), 4);
+  EXPECT_EQ(f->saveState(&w, nullptr), 0);
+  return out;
+}
+
+TEST_F(GameSave, TheWheelKeepsItsPrizeAndKeepTurnWedgesAcrossARestore) {
+  // Round 3's wheel with both specials on it; then one taken.
+  for (bool prizeTaken : {false, true}) {
+    SCOPED_TRACE(prizeTaken ? "prize taken" : "both on the wheel");
+    start(3);
+    startRound(3);
+    game->bigWheel()->setRound(kAppWheelLayoutNormal);
+    if (prizeTaken) game->bigWheel()->removeWedgePrize(kAppWedgePrize);
+    const Bytes state = formState(game.get());
+    // A new form over the same wheel models reads it back.
+    start(3);
+    KRStream r = KRStream::readMemory(state.data(), uint16_t(state.size()), 4);
+    ASSERT_EQ(game->restoreState(&r, nullptr), 0);
+    CAppGadgetWheel* wheel = game->bigWheel();
+    EXPECT_EQ(wheel->roundLayout(), kAppWheelLayoutNormal);
+    EXPECT_EQ(wheel->specialFlag(kAppWedgePrize), prizeTaken ? 0 : 1);
+    EXPECT_EQ(wheel->specialFlag(kAppWedgeKeepTurn), 1);
+    EXPECT_EQ(models.big->specialFlag(kAppWedgePrize), prizeTaken ? 0 : 1);
+    EXPECT_EQ(models.big->specialFlag(kAppWedgeKeepTurn), 1);
+    // The wedges under the pointer say so (wedge 4 the prize, 18 keep a turn).
+    const int perWedge = 256 / 24;
+    EXPECT_EQ(wheel->model()->wedgeValueAt(4 * perWedge + 5, 0), prizeTaken ? 700u : uint32_t(kAppWedgePrize));
+    EXPECT_EQ(wheel->model()->wedgeValueAt(18 * 256 / 24 + 5, 0), uint32_t(kAppWedgeKeepTurn));
+  }
+}
+
+TEST_F(GameSave, AWheelRecordNamingNoLayoutOrContestantIsRefused) {
+  CAppGadgetWheel* wheel = game->bigWheel();
+  wheel->setRound(kAppWheelLayoutJackpot);
+  const Bytes good = written(wheel);
+  // active, spinning, three longs, two angles, then the layout (u16) at 18
+  // and the contestant at 20.
+  struct Case {
+    const char* what;
+    size_t at;
+    uint8_t value;
+  } cases[] = {{"layout 5", 19, 5}, {"layout 0x105", 18, 1}, {"contestant 3", 20, 3}};
+  for (const Case& c : cases) {
+    Bytes b = good;
+    b[c.at] = c.value;
+    KRStream r = KRStream::readMemory(b.data(), uint16_t(b.size()), 4);
+    EXPECT_LT(wheel->serialise(&r), 0) << c.what;
+    EXPECT_EQ(wheel->roundLayout(), kAppWheelLayoutJackpot) << c.what;
+  }
+  KRStream r = KRStream::readMemory(good.data(), uint16_t(good.size()), 4);
+  EXPECT_EQ(wheel->serialise(&r), 0);
 }
 
 }  // namespace
