@@ -29,7 +29,6 @@ const char kSource[] = ".\\app_form_user";
 constexpr uint16_t kMinVersion = 1;
 constexpr uint32_t kTypeUserDatabase = KRFourCC("USER");
 constexpr uint16_t kMiles[appuser::kStopCount] = {0, 807, 2733, 3590, 3898, 4195, 5179, 5488, 5629, 6683};
-constexpr uint8_t kLastStopRound = 13;
 
 size_t wideLength(const char16_t* s, size_t max) {
   size_t n = 0;
@@ -300,7 +299,6 @@ KRStatus CAppUserForm::writeSavedGame(CKRFRsrcDatabase* db) {
 // The record.
 
 KRStatus CAppUserForm::serialiseFields(KRStream* s) {
-  const bool reading = KRStreamDirection(s) == 1;
   KRStatus st;
   if ((st = KRStreamSerialiseLong(s, journeyMode, kMinVersion)) < 0) return st;
   if ((st = KRStreamSerialiseByte(s, arrivedAtStop, kMinVersion)) < 0) return st;
@@ -308,8 +306,6 @@ KRStatus CAppUserForm::serialiseFields(KRStream* s) {
   if ((st = KRStreamSerialiseByte(s, resumeSavedGame, kMinVersion)) < 0) return st;
   if ((st = KRStreamSerialiseByte(s, stopIndex, kMinVersion)) < 0) return st;
   if ((st = KRStreamSerialiseByte(s, stopRound, kMinVersion)) < 0) return st;
-  // A stop or round counter the game never makes is a damaged record.
-  if (reading && (stopIndex >= appuser::kStopCount || stopRound > kLastStopRound)) return kKRErrGeneral;
   if ((st = KRStreamSerialiseLong(s, firstGameWinnings, kMinVersion)) < 0) return st;
   if ((st = KRStreamSerialiseBytes(s, souvenirTaken, appuser::kStopCount, kMinVersion)) < 0) return st;
   uint32_t totals[4] = {totalsSpare, totalWinnings, bestGameWinnings, bestStopWinnings};

@@ -12,7 +12,7 @@
 //    4  u8    arrivedAtStop
 //    5  u8    needsAvatar
 //    6  u8    resumeSavedGame
-//    7  u8    stopIndex (0-9; a record with another value is refused)
+//    7  u8    stopIndex (0-9; read as it is, bounded wherever it indexes)
 //    8  u8    stopRound
 //    9  u32   firstGameWinnings
 //   13  10 u8 souvenirTaken, stops 0 to 9
