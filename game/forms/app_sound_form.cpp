@@ -15,12 +15,13 @@ constexpr uint16_t kCloseButton = 1, kCloseCommand = 1010;
 
 CAppSoundSettingsForm::CAppSoundSettingsForm() = default;
 
+// Both ways rounded to the nearest, so a value set shows again as itself.
 uint32_t CAppSoundSettingsForm::sliderFromVolume(int volume) {
-  return uint32_t(std::clamp(volume, 0, kFullVolume) * 100 / kFullVolume);
+  return uint32_t((std::clamp(volume, 0, kFullVolume) * 100 + kFullVolume / 2) / kFullVolume);
 }
 
 int CAppSoundSettingsForm::volumeFromSlider(uint32_t value) {
-  return int(std::min<uint32_t>(value, 100) * kFullVolume / 100);
+  return int((std::min<uint32_t>(value, 100) * kFullVolume + 50) / 100);
 }
 
 KRStatus CAppSoundSettingsForm::open(uint16_t id, uint32_t parameter) {

@@ -1,6 +1,8 @@
 // The game's application started headless over the data set the build
 // wrote (every .pdb of build/data copied into a fresh InstallDir), with a
-// save folder of its own, on a screen of the given size.
+// save folder and settings database of its own, on a screen of the given
+// size. The application
+// class may be a test's own subclass (AppStartedWith<T>).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,13 +20,15 @@
 #include "platform/kr_db_test_folders.h"
 #include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_startup.h"
+#include "platform/storage/kr_preferences.h"
 #include "platform/storage/kr_resource.h"
 
-class AppStarted {
+template <class App>
+class AppStartedWith {
  public:
   // Copies the data set and prepares the platform; start() makes and starts
   // the application. Failures are test failures.
-  explicit AppStarted(int width = 240, int height = 320) {
+  explicit AppStartedWith(int width = 240, int height = 320) {
     install_ = folders_.use("InstallDir");
     save_ = folders_.use("SaveDir");
     std::error_code ec;
@@ -39,22 +43,22 @@ class AppStarted {
     host::setBackend(std::move(b));
     resetPlatform();
   }
-  ~AppStarted() {
+  ~AppStartedWith() {
     stop();
     KRGetResourceManager().clear();
     KRStopGraphics();
     host::setBackend(nullptr);
     KRResetShell();
   }
-  AppStarted(const AppStarted&) = delete;
-  AppStarted& operator=(const AppStarted&) = delete;
+  AppStartedWith(const AppStartedWith&) = delete;
+  AppStartedWith& operator=(const AppStartedWith&) = delete;
 
   // A new application over the same folders (the platform started again):
   // the status of its start.
   KRStatus start() {
     stop();
     resetPlatform();
-    app_ = std::make_unique<CAppApplication>();
+    app_ = std::make_unique<App>();
     return app_->start();
   }
   void stop() {
@@ -62,7 +66,7 @@ class AppStarted {
     app_.reset();
   }
 
-  CAppApplication* app() const { return app_.get(); }
+  App* app() const { return app_.get(); }
   CKRFFormHandler* forms() const { return app_->userInterface()->formHandler(); }
   host::HeadlessBackend* backend() const { return backend_; }
   const std::string& saveFolder() const { return save_; }
@@ -70,10 +74,12 @@ class AppStarted {
 
  private:
   void resetPlatform() {
+    KRClosePreferences();
     KRGetResourceManager().clear();
     KRStopGraphics();
     KRResetShell();
     AppFillStartupConfig(&KRGetStartupRecord());
+    ASSERT_EQ(KROpenPreferences(), 0);
     ASSERT_EQ(KRStartGraphics(), 0);
     ASSERT_EQ(KRGetResourceManager().addSourceDatabases(KRFourCC("KRZP"), KRFourCC("QRES")), 0);
   }
@@ -81,5 +87,7 @@ class AppStarted {
   kr_test::TestFolders folders_;
   std::string install_, save_;
   host::HeadlessBackend* backend_ = nullptr;
-  std::unique_ptr<CAppApplication> app_;
+  std::unique_ptr<App> app_;
 };
+
+using AppStarted = AppStartedWith<CAppApplication>;

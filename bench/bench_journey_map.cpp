@@ -1,0 +1,125 @@
+// One frame of the journey map at 480 x 640 over the data set the build
+// wrote, while the travel glide runs: the map's tick (the view moved, the
+// leg's next segments painted into the map pictures, the marker blinking)
+// and the frame drawn (the view copied from the quadrants, the marker, the
+// labels). Printed beside the goal of 1 ms a frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "game/core/app_application.h"
+#include "game/forms/app_map_form.h"
+#include "game/forms/app_user_form.h"
+#include "host/headless/headless_backend.h"
+#include "host/host.h"
+#include "krf/core/krf_metrics.h"
+#include "krf/forms/krf_form_handler.h"
+#include "krf/graphics/krf_graphics.h"
+#include "krf/services/krf_ui.h"
+#include "platform/graphics/kr_graphics.h"
+#include "platform/shell/kr_startup.h"
+#include "platform/storage/kr_resource.h"
+
+namespace {
+
+constexpr double kGoalMs = 1.0;
+
+// The started program travelling from stop 4 to stop 5.
+class Travel {
+ public:
+  Travel() {
+    auto b = std::make_unique<host::HeadlessBackend>();
+    b->setClientSize(480, 640);
+    backend_ = b.get();
+    host::setBackend(std::move(b));
+    KRResetShell();
+    AppFillStartupConfig(&KRGetStartupRecord());
+    ok_ = KRStartGraphics() == 0 &&
+          KRGetResourceManager().addSourceDatabases(KRFourCC("KRZP"), KRFourCC("QRES")) == 0;
+    if (!ok_) return;
+    app_ = std::make_unique<CAppApplication>();
+    ok_ = app_->start() == 0;
+    if (!ok_) return;
+    // A first run creates its player and switches to it.
+    app_->tick();
+    app_->tick();
+    CKRFFormHandler* forms = app_->userInterface()->formHandler();
+    forms->processClosedForms();
+    CAppUserForm* user = AppFindUserForm(forms);
+    ok_ = user != nullptr;
+    if (!ok_) return;
+    user->stopIndex = 4;
+    user->stopRound = 13;
+    user->freeSavedForm(0);
+    map_ = CAppFormMap::startPlay(forms, user);
+    forms->processClosedForms();
+    ok_ = map_ != nullptr && map_->travelling();
+    app_->drawFrame();
+  }
+  ~Travel() {
+    if (app_) app_->stop();
+    app_.reset();
+    KRGetResourceManager().clear();
+    KRStopGraphics();
+    host::setBackend(nullptr);
+    KRResetShell();
+  }
+  bool ok() const { return ok_; }
+  // One frame of 20 ms; a finished glide starts again.
+  void frame() {
+    if (!map_->scrolling()) map_->startTravel(1);
+    backend_->advanceMs(20);
+    app_->metrics()->step();
+    map_->tick();
+    app_->drawFrame();
+  }
+
+ private:
+  bool ok_ = false;
+  host::HeadlessBackend* backend_ = nullptr;
+  std::unique_ptr<CAppApplication> app_;
+  CAppFormMap* map_ = nullptr;
+};
+
+Travel* travel = nullptr;
+
+void BM_JourneyMapTravelFrame(benchmark::State& state) {
+  if (!travel->ok()) state.SkipWithError("the map did not open");
+  for (auto _ : state) travel->frame();
+}
+BENCHMARK(BM_JourneyMapTravelFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string save = std::filesystem::temp_directory_path() / ("vantelo-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(save);
+  setenv("VANTELO_InstallDir", VANTELO_DATA_DIR, 1);
+  setenv("VANTELO_SaveDir", save.c_str(), 1);
+  {
+    Travel t;
+    travel = &t;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    constexpr int kRuns = 600;
+    double ms = 0;
+    if (t.ok()) {
+      auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < kRuns; ++i) t.frame();
+      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
+    }
+    std::printf("one frame of the journey map at 480 x 640 while travelling: %.3f ms (goal: under %.0f ms) %s\n",
+                ms, kGoalMs, !t.ok() ? "MAP NOT OPENED" : ms < kGoalMs ? "met" : "NOT MET");
+    travel = nullptr;
+  }
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(save, ec);
+  return 0;
+}
