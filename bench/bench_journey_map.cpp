@@ -30,7 +30,18 @@ namespace {
 
 constexpr double kGoalMs = 1.0;
 
-// The started program travelling from stop 4 to stop 5.
+// The game's application with the framework's start and the journey's
+// pieces: the map needs no more.
+class MapApp : public CAppApplication {
+ public:
+  KRStatus start() override {
+    KRStatus st = CKRFApplication::start();
+    return st < 0 ? st : graphics()->loadBlobSet(124);
+  }
+  KRStatus stop() override { return CKRFApplication::stop(); }
+};
+
+// The journey map travelling from stop 4 to stop 5 over a user form.
 class Travel {
  public:
   Travel() {
@@ -43,16 +54,12 @@ class Travel {
     ok_ = KRStartGraphics() == 0 &&
           KRGetResourceManager().addSourceDatabases(KRFourCC("KRZP"), KRFourCC("QRES")) == 0;
     if (!ok_) return;
-    app_ = std::make_unique<CAppApplication>();
+    app_ = std::make_unique<MapApp>();
     ok_ = app_->start() == 0;
     if (!ok_) return;
-    // A first run creates its player and switches to it.
-    app_->tick();
-    app_->tick();
     CKRFFormHandler* forms = app_->userInterface()->formHandler();
-    forms->processClosedForms();
-    CAppUserForm* user = AppFindUserForm(forms);
-    ok_ = user != nullptr;
+    auto* user = new CAppUserForm;
+    ok_ = forms->openForm(1190, user, 0) == 0;
     if (!ok_) return;
     user->stopIndex = 4;
     user->stopRound = 13;
@@ -83,7 +90,7 @@ class Travel {
  private:
   bool ok_ = false;
   host::HeadlessBackend* backend_ = nullptr;
-  std::unique_ptr<CAppApplication> app_;
+  std::unique_ptr<MapApp> app_;
   CAppFormMap* map_ = nullptr;
 };
 
