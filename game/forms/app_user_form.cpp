@@ -468,18 +468,15 @@ std::u16string AppUserSaveDatabaseName(std::u16string_view userName) {
 bool AppIsValidUserName(std::u16string_view name) {
   if (name.empty() || name.size() > CAppPreferences::kMaxNameLength) return false;
   if (name.find(CAppPreferences::kSaveSuffix) != std::u16string_view::npos) return false;
+  // Signs of the glyph repertoire that mean nothing to a file system, so a
+  // valid name is its save database's name unchanged.
   const std::u16string_view punctuation(u"!$'-,+()={}@&#");
-  // The repertoire's signs that are no letters.
-  const std::u16string_view signs(u"\u00A3\u00BF\u00A1");
-  const std::u16string_view repertoire(kAppGlyphRepertoire);
   bool visible = false;
   for (const char16_t c : name) {
     if (c == u' ') continue;
     visible = true;
-    const bool ascii = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
-    const bool accented = c >= 0x80 && repertoire.find(c) != std::u16string_view::npos &&
-                          signs.find(c) == std::u16string_view::npos;
-    if (!ascii && !accented && punctuation.find(c) == std::u16string_view::npos) return false;
+    const bool alphanumeric = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    if (!alphanumeric && punctuation.find(c) == std::u16string_view::npos) return false;
   }
   return visible;
 }

@@ -221,7 +221,8 @@ CAppUserForm* AppFindUserForm(CKRFFormHandler* forms);
 // user's name followed by "Dorn-Save", escaped, so that no name can leave
 // the save folder or clash with another.
 std::u16string AppUserSaveDatabaseName(std::u16string_view userName);
-// Whether a name may be a user's name: 1 to 10 characters, each a letter,
-// a digit, a space or one of ! $ ' - , + ( ) = { } @ & #, not only spaces,
-// and not holding the save suffix.
+// Whether a name may be a user's name: 1 to 10 characters, each a letter
+// A-Z or a-z, a digit, a space or one of ! $ ' - , + ( ) = { } @ & #, not
+// only spaces, and not holding the save suffix. Such a name escapes to
+// itself.
 bool AppIsValidUserName(std::u16string_view name);

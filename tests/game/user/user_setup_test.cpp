@@ -44,7 +44,7 @@ TEST(UserNames, CheckedInCode) {
       {u"Eleven Char", false},
       {u"   ", false},
       {u"Jo-Ann (2)", true},
-      {u"\u00C9lodie", true},  // a letter of the repertoire
+      {u"\u00C9lodie", false},  // its save's name would differ from it
       {u"../x", false},
       {u"a/b", false},
       {u"a\\b", false},
@@ -73,6 +73,11 @@ TEST(UserNames, SaveNamesStayInTheirFolder) {
     EXPECT_NE(escaped.find(u"Dorn-Save"), std::u16string::npos);
   }
   EXPECT_EQ(AppUserSaveDatabaseName(u"Mira"), u"MiraDorn-Save");
+  // Every valid name is its save's name unchanged.
+  for (const char16_t* name : {u"Jo-Ann (2)", u"A!$'-,+=@&", u"{x} #1"}) {
+    ASSERT_TRUE(AppIsValidUserName(name));
+    EXPECT_EQ(AppUserSaveDatabaseName(name), std::u16string(name) + u"Dorn-Save");
+  }
 }
 
 TEST_F(UserSetupTest, SelectListsTheUsersAndSavesTheCurrentFirst) {
