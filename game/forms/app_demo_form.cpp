@@ -30,7 +30,7 @@ CKRFFormHandler* formHandler(const CKRFForm* form) {
 }
 
 // The demonstration's glyph set (data/forms/demo.toml, demo_font).
-constexpr uint16_t kDemoFont = 4600;
+constexpr uint16_t kDemoFont = 3950;
 constexpr const char16_t* kColours[] = {u"Red", u"Gold", u"Green", u"Blue", u"Violet"};
 constexpr const char16_t* kFruit[] = {u"Apple", u"Banana", u"Cherry", u"Grape", u"Lemon", u"Melon"};
 }  // namespace

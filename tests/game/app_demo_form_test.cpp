@@ -88,9 +88,9 @@ TEST_F(DemoForm, OpensOverTheBackdropInTheModesTable) {
   EXPECT_EQ(demo->getGadgetValue(CAppDemoForm::kOptionA), 1u);
   EXPECT_EQ(demo->getGadgetValue(CAppDemoForm::kOptionB), 0u);
   // The font manager draws the data set's glyphs with the table's metrics.
-  EXPECT_EQ(app->fontManager()->getLineHeight(4600), 10);
-  EXPECT_EQ(app->graphics()->getImageHeight(4600), 10);
-  EXPECT_GT(app->fontManager()->getTextWidth(u"Press me", 4600), 0);
+  EXPECT_EQ(app->fontManager()->getLineHeight(3950), 10);
+  EXPECT_EQ(app->graphics()->getImageHeight(3950), 10);
+  EXPECT_GT(app->fontManager()->getTextWidth(u"Press me", 3950), 0);
 }
 
 TEST_F(DemoForm, KeysAndPenShowInTheLabel) {
