@@ -83,6 +83,14 @@ KRStatus CAppIndexedUserForm::open(uint16_t id, uint32_t parameter) {
   return CAppUserSetupForm::open(id, parameter);
 }
 
+int CAppIndexedUserForm::handleConfirmButtons(KRFGadgetEvent* event, uint16_t confirmId) {
+  if (!event || event->type != kButtonPressed) return 2;
+  if (event->gadgetId != appsetup::kCancel && event->gadgetId != confirmId) return 2;
+  if (event->gadgetId == confirmId) confirm();
+  close();
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // The user list.
 
@@ -254,20 +262,6 @@ KRStatus CAppRenameUserForm::renameUser() {
   return kKROk;
 }
 
-int CAppRenameUserForm::handleControlEvent(KRFGadgetEvent* event) {
-  if (!event || event->type != kButtonPressed) return 2;
-  if (event->gadgetId == appsetup::kCancel) {
-    close();
-    return 1;
-  }
-  if (event->gadgetId == appsetup::kDoRename) {
-    renameUser();
-    close();
-    return 1;
-  }
-  return 2;
-}
-
 // ---------------------------------------------------------------------------
 // Delete.
 
@@ -316,20 +310,6 @@ KRStatus CAppDeleteUserForm::deleteUser() {
   if (wasCurrent) prefs->setCurrentUser(-1);
   app_->requestSwitchUser(wasCurrent ? int16_t(0) : prefs->getCurrentUser(), appsetup::kSelectFormId);
   return st;
-}
-
-int CAppDeleteUserForm::handleControlEvent(KRFGadgetEvent* event) {
-  if (!event || event->type != kButtonPressed) return 2;
-  if (event->gadgetId == appsetup::kCancel) {
-    close();
-    return 1;
-  }
-  if (event->gadgetId == appsetup::kDoDelete) {
-    deleteUser();
-    close();
-    return 1;
-  }
-  return 2;
 }
 
 // ---------------------------------------------------------------------------

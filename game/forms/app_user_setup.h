@@ -80,6 +80,11 @@ class CAppIndexedUserForm : public CAppUserSetupForm {
   int16_t userIndex() const { return userIndex_; }
 
  protected:
+  // Cancel (2) closes; the form's confirming button does its work, then
+  // closes whatever the outcome. 1 for either, else 2.
+  int handleConfirmButtons(KRFGadgetEvent* event, uint16_t confirmId);
+  virtual void confirm() {}
+
   int16_t userIndex_ = -1;
 };
 
@@ -121,21 +126,31 @@ class CAppCreateUserForm : public CAppUserSetupForm {
 class CAppRenameUserForm : public CAppIndexedUserForm {
  public:
   KRStatus open(uint16_t id, uint32_t parameter) override;
-  int handleControlEvent(KRFGadgetEvent* event) override;
+  int handleControlEvent(KRFGadgetEvent* event) override {
+    return handleConfirmButtons(event, appsetup::kDoRename);
+  }
   // Requests the rename to field 1209's text: 0 when requested, 1 when the
   // name was refused, -50 without the field or the user form.
   KRStatus renameUser();
+
+ protected:
+  void confirm() override { renameUser(); }
 };
 
 // Delete (1193).
 class CAppDeleteUserForm : public CAppIndexedUserForm {
  public:
   KRStatus open(uint16_t id, uint32_t parameter) override;
-  int handleControlEvent(KRFGadgetEvent* event) override;
+  int handleControlEvent(KRFGadgetEvent* event) override {
+    return handleConfirmButtons(event, appsetup::kDoDelete);
+  }
   // Removes the user and its save database, then switches to a remaining
   // user or, after the last, opens the new user form without its cancel
   // button. 0, -1 when the deletion failed (pending alert 2), -50.
   KRStatus deleteUser();
+
+ protected:
+  void confirm() override { deleteUser(); }
 };
 
 // Import: starts its user afresh (button 2) or closes (1203).
