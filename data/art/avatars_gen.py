@@ -502,7 +502,7 @@ for state in ("", "_pressed", "_focused"):
 CONTROL_NAMES += ["frame_tl", "frame_t", "frame_tr", "frame_r", "frame_br", "frame_b", "frame_bl", "frame_l",
                   "title_l", "title_m", "title_r"]
 # Blob ids of the controls (set 128) and of the editor's backdrop (set 122).
-CONTROL_FIRST = 3340
+CONTROL_FIRST = 3600
 
 
 def write_svg(sheet):

@@ -183,6 +183,7 @@ class CAppGadgetAvatar : public CKRFGadget {
   int handleKey(uint16_t, uint8_t) override { return 2; }
   int handlePen(uint32_t, int16_t, int16_t) override { return 2; }
   int isEnabled() override { return 1; }
+  CKRFGadget* getGadget() override { return this; }
 
   void setAvatar(CAppAvatar* avatar) { avatar_ = avatar; }
   CAppAvatar* avatar() const { return avatar_; }

@@ -24,6 +24,11 @@ CAppUserForm* userForm(CKRFApplication* app) {
 
 }  // namespace
 
+CKRFApplication* AppAvatarStageApplication(const CKRFObject* object) {
+  auto* app = object ? static_cast<CKRFApplication*>(object->findAncestor(kKRFTypeApplication)) : nullptr;
+  return app ? app : KRFGetApplication();
+}
+
 CKRFForm* AppAvatarStageForm(CKRFApplication* app, uint16_t id) {
   CKRFFormHandler* forms = formsOf(app);
   CKRFForm* form = forms ? forms->findForm(id) : nullptr;

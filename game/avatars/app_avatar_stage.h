@@ -27,3 +27,5 @@ CAppAvatar* AppAvatarStageOwnAvatar(CKRFApplication* app);
 // Whether the user form asks for an avatar still; with `clear` the request
 // is dropped.
 bool AppAvatarStageNeedsAvatar(CKRFApplication* app, bool clear);
+// The application above an object (the running one when none is).
+CKRFApplication* AppAvatarStageApplication(const class CKRFObject* object);

@@ -97,7 +97,7 @@ void CAppAvatarEditForm::closeSelf() {
 }
 
 KRStatus CAppAvatarEditForm::open(uint16_t id, uint32_t parameter) {
-  CKRFApplication* app = KRFGetApplication();
+  CKRFApplication* app = AppAvatarStageApplication(this);
   CKRFFormHandler* forms = formsOf(app);
   if (!app || !forms || !forms->findForm(kUserFormId)) return KRFReported(this, kSource, __LINE__, kKRErrMissingService);
   if (!avatar_) avatar_ = AppAvatarStageOwnAvatar(app);
@@ -199,7 +199,7 @@ int CAppAvatarEditForm::handleCommandEvent(KRFMenuCommandEvent* event) {
     return 1;
   }
   if (event->commandId == kCommandDone) {
-    CKRFApplication* app = KRFGetApplication();
+    CKRFApplication* app = AppAvatarStageApplication(this);
     if (!AppAvatarStageForm(app, kOptionsMenuId) && AppAvatarStageNeedsAvatar(app, true))
       app_nav::openForm<CAppFullScreenAlertForm>(this, kJourneyModeMenuId);
     closeSelf();

@@ -17,7 +17,7 @@ constexpr const char* kSource = ".\\app_form_avatar_preview";
 CAppAvatarPreviewForm::CAppAvatarPreviewForm() = default;
 
 KRStatus CAppAvatarPreviewForm::open(uint16_t id, uint32_t parameter) {
-  avatar_ = AppAvatarStageOwnAvatar(KRFGetApplication());
+  avatar_ = AppAvatarStageOwnAvatar(AppAvatarStageApplication(this));
   if (!avatar_) return KRFReported(this, kSource, __LINE__, kKRErrMissingService);
   KRStatus st = CKRFForm::open(id, parameter);
   if (st < 0) return KRFReported(this, kSource, __LINE__, st);
@@ -42,7 +42,7 @@ int CAppAvatarPreviewForm::handleControlEvent(KRFGadgetEvent* event) {
   if (event->type != kKRFGadgetEventButton) return 2;
   if (event->gadgetId != kEdit && event->gadgetId != kClose) return 2;
   if (event->gadgetId == kEdit) {
-    CKRFApplication* app = KRFGetApplication();
+    CKRFApplication* app = AppAvatarStageApplication(this);
     AppOpenAvatarEditorOn(app && app->userInterface() ? app->userInterface()->formHandler() : nullptr, avatar_);
   }
   invalidate();

@@ -14,7 +14,7 @@ constexpr const char* kSource = ".\\app_form_avatar_rename";
 CAppAvatarRenameForm::CAppAvatarRenameForm() = default;
 
 KRStatus CAppAvatarRenameForm::open(uint16_t id, uint32_t parameter) {
-  if (!avatar_) avatar_ = AppAvatarStageOwnAvatar(KRFGetApplication());
+  if (!avatar_) avatar_ = AppAvatarStageOwnAvatar(AppAvatarStageApplication(this));
   if (!avatar_) return KRFReported(this, kSource, __LINE__, kKRErrMissingService);
   KRStatus st = CKRFForm::open(id, parameter);
   if (st < 0) return KRFReported(this, kSource, __LINE__, st);

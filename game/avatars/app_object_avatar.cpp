@@ -133,7 +133,7 @@ CAppAvatar::~CAppAvatar() = default;
 uint32_t CAppAvatar::now() const { return CKRFMetrics::getTicks(); }
 
 void CAppAvatar::reset() {
-  application_ = KRFGetApplication();
+  application_ = AppAvatarStageApplication(this);
   idleDelay_ = uint16_t(1500 + KRFRandom(1000));
   gender_ = uint8_t(KRFRandom(2));
   randomiseParts();
