@@ -20,6 +20,7 @@ class CAppApplication;
 class CAppUserForm;
 class CAppGameForm;
 class CKRFFormHandler;
+class CKRFGraphics;
 
 // Form ids of this part of the program.
 namespace app_forms {
@@ -112,6 +113,23 @@ class CAppAlertForm : public CKRFForm {
   void dropUnusableSavedGame();
 };
 
+// A sprite set a form holds from its opening to its closing (or its end).
+class AppHeldBlobSet {
+ public:
+  AppHeldBlobSet() = default;
+  ~AppHeldBlobSet() { release(); }
+  AppHeldBlobSet(const AppHeldBlobSet&) = delete;
+  AppHeldBlobSet& operator=(const AppHeldBlobSet&) = delete;
+  // A reference on the set (nothing held when it does not load).
+  void hold(CKRFGraphics* graphics, uint16_t setId);
+  void release();
+  bool held() const { return graphics_ != nullptr; }
+
+ private:
+  CKRFGraphics* graphics_ = nullptr;
+  uint16_t setId_ = 0;
+};
+
 // One entry of the title or a full-screen menu: a board button with its
 // caption string and its up and down neighbours.
 struct CAppMenuEntry {
@@ -149,7 +167,7 @@ class CAppFullScreenAlertForm : public CKRFForm {
   bool showsEntriesOnActivate() const;
 
   CAppApplication* app_ = nullptr;
-  bool setLoaded_ = false;
+  AppHeldBlobSet buttonSet_;
 };
 
 // Adds an entry at y, its caption read into 13 characters; the entries of
@@ -158,6 +176,11 @@ KRStatus AppAddMenuEntry(CKRFForm* form, const CAppMenuEntry& entry, int16_t y);
 KRStatus AppAddMenuEntries(CKRFForm* form, const CAppMenuEntry* entries, int count, int16_t firstY);
 // The title's first entry's y; the menus start one step lower.
 int16_t AppFirstMenuEntryY();
+// The title's and the menus' open: -50 without the application, the base
+// open's failure, then the entries added one under the other from firstY
+// and the focus set; failures reported under the form's source name.
+KRStatus AppOpenEntryForm(CKRFForm* form, uint16_t id, uint32_t parameter, const CAppMenuEntry* entries, int count,
+                          int16_t firstY, uint16_t focus, const char* source);
 
 // Starting play (a journey mode chosen, or continuing): every form above
 // the user form closes and the journey map opens at the current stop.

@@ -101,6 +101,35 @@ KRStatus AppAddMenuEntries(CKRFForm* form, const CAppMenuEntry* entries, int cou
 
 int16_t AppFirstMenuEntryY() { return KRFLayoutValue(kFirstEntryY); }
 
+KRStatus AppOpenEntryForm(CKRFForm* form, uint16_t id, uint32_t parameter, const CAppMenuEntry* entries, int count,
+                          int16_t firstY, uint16_t focus, const char* source) {
+  if (!application(form)) {
+    KRFReportError(form, source, __LINE__, kKRErrMissingService);
+    return kKRErrMissingService;
+  }
+  KRStatus st = form->CKRFForm::open(id, parameter);
+  if (st >= 0 && entries) st = AppAddMenuEntries(form, entries, count, firstY);
+  if (st < 0) {
+    KRFReportError(form, source, __LINE__, st);
+    return st;
+  }
+  if (entries && form->gadgetHandler()) form->gadgetHandler()->setFocus(focus);
+  return 0;
+}
+
+void AppHeldBlobSet::hold(CKRFGraphics* graphics, uint16_t setId) {
+  release();
+  if (graphics && graphics->loadBlobSet(setId) >= 0) {
+    graphics_ = graphics;
+    setId_ = setId;
+  }
+}
+
+void AppHeldBlobSet::release() {
+  if (graphics_) graphics_->releaseBlobSet(setId_);
+  graphics_ = nullptr;
+}
+
 void AppDrawTitleBackdrop(CKRFForm* form) {
   CKRFGraphics* g = form->graphics();
   if (!g) return;
@@ -123,32 +152,15 @@ void AppDrawTitleBackdrop(CKRFForm* form) {
 
 CAppFullScreenAlertForm::CAppFullScreenAlertForm() = default;
 
-CAppFullScreenAlertForm::~CAppFullScreenAlertForm() {
-  if (setLoaded_ && graphics_) graphics_->releaseBlobSet(kButtonSet);
-}
+CAppFullScreenAlertForm::~CAppFullScreenAlertForm() = default;
 
 KRStatus CAppFullScreenAlertForm::open(uint16_t id, uint32_t parameter) {
   app_ = application(this);
-  if (!app_) {
-    KRFReportError(this, kSource, __LINE__, kKRErrMissingService);
-    return kKRErrMissingService;
-  }
-  KRStatus st = CKRFForm::open(id, parameter);
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
   const Menu* menu = menuOf(id);
-  if (!menu) return 0;
   // The menus start one step below the title's first entry.
-  st = AppAddMenuEntries(this, menu->entries, menu->count,
-                         int16_t(AppFirstMenuEntryY() + KRFLayoutValue(kEntryStep)));
-  if (st < 0) {
-    KRFReportError(this, kSource, __LINE__, st);
-    return st;
-  }
-  if (gadgets_) gadgets_->setFocus(menu->focus);
-  return 0;
+  return AppOpenEntryForm(this, id, parameter, menu ? menu->entries : nullptr, menu ? menu->count : 0,
+                          int16_t(AppFirstMenuEntryY() + KRFLayoutValue(kEntryStep)), menu ? menu->focus : 0xFFFF,
+                          kSource);
 }
 
 bool CAppFullScreenAlertForm::showsEntriesOnActivate() const {
@@ -173,11 +185,10 @@ int CAppFullScreenAlertForm::handleKey(uint16_t key, uint16_t modifiers, uint8_t
 int CAppFullScreenAlertForm::handleFormEvent(KRFFormEvent* event) {
   switch (event->kind) {
     case kKRFFormOpened:
-      if (graphics_ && graphics_->loadBlobSet(kButtonSet) >= 0) setLoaded_ = true;
+      buttonSet_.hold(graphics_, kButtonSet);
       break;
     case kKRFFormClosing:
-      if (setLoaded_ && graphics_) graphics_->releaseBlobSet(kButtonSet);
-      setLoaded_ = false;
+      buttonSet_.release();
       break;
     case kKRFFormActivated:
       if (!closing_ && isInteractive() && showsEntriesOnActivate()) showEntries(true);

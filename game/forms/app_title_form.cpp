@@ -39,28 +39,11 @@ const CAppMenuEntry CAppTitleForm::kEntries[kEntryCount] = {
 
 CAppTitleForm::CAppTitleForm() { setName("frmtitle"); }
 
-CAppTitleForm::~CAppTitleForm() {
-  if (setLoaded_ && graphics_) graphics_->releaseBlobSet(kButtonSet);
-}
+CAppTitleForm::~CAppTitleForm() = default;
 
 KRStatus CAppTitleForm::open(uint16_t id, uint32_t parameter) {
   app_ = application(this);
-  if (!app_) {
-    KRFReportError(this, kTitleSource, __LINE__, kKRErrMissingService);
-    return kKRErrMissingService;
-  }
-  KRStatus st = CKRFForm::open(id, parameter);
-  if (st < 0) {
-    KRFReportError(this, kTitleSource, __LINE__, st);
-    return st;
-  }
-  st = AppAddMenuEntries(this, kEntries, kEntryCount, AppFirstMenuEntryY());
-  if (st < 0) {
-    KRFReportError(this, kTitleSource, __LINE__, st);
-    return st;
-  }
-  if (gadgets_) gadgets_->setFocus(kPlay);
-  return 0;
+  return AppOpenEntryForm(this, id, parameter, kEntries, kEntryCount, AppFirstMenuEntryY(), kPlay, kTitleSource);
 }
 
 void CAppTitleForm::setActive(int flag) { (void)flag; }
@@ -77,15 +60,14 @@ void CAppTitleForm::showEntries(bool visible) {
 int CAppTitleForm::handleFormEvent(KRFFormEvent* event) {
   switch (event->kind) {
     case kKRFFormOpened:
-      if (graphics_ && graphics_->loadBlobSet(kButtonSet) >= 0) setLoaded_ = true;
+      buttonSet_.hold(graphics_, kButtonSet);
       if (CKRFAudioManager* audio = app_ ? app_->audioManager() : nullptr) {
         audio->stopAllSounds();
         audio->playSample(kMusic, 8, 0, 256, 30, true);
       }
       break;
     case kKRFFormClosing:
-      if (setLoaded_ && graphics_) graphics_->releaseBlobSet(kButtonSet);
-      setLoaded_ = false;
+      buttonSet_.release();
       break;
     // A closing title shows nothing again (its gadgets may outlive the
     // fonts while the program stops).

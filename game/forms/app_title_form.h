@@ -44,7 +44,7 @@ class CAppTitleForm : public CKRFForm {
   void play();
 
   CAppApplication* app_ = nullptr;
-  bool setLoaded_ = false;
+  AppHeldBlobSet buttonSet_;
 };
 
 class CAppAboutForm : public CKRFForm {
