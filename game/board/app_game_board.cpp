@@ -135,11 +135,7 @@ uint8_t CAppGameBoard::revealLetter(char16_t letter, bool startNow) {
   bool lit = false;
   for (uint32_t i = 0; i < tileCount_; ++i) {
     CAppGameBoardTile* tile = tiles_[i];
-    if (tile->letter() != letter) continue;
-    if (tile->state() != CAppGameBoardTile::kShown) tile->light(t), lit = true;
-    t += kLightStep;
-    ++count;
-    if (unrevealed_) --unrevealed_;
+    if (tile->letter() == letter) lightInChain(tile, t, count, lit);
   }
   nextReveal_ = t;
   startLighting(count, lit);
@@ -155,15 +151,21 @@ uint8_t CAppGameBoard::revealLetters(const char16_t* letters) {
     // A tile counts once, however often the string names its letter.
     bool match = false;
     for (uint32_t k = 0; letters[k] && !match; ++k) match = tile->letter() == letters[k];
-    if (!match) continue;
-    if (tile->state() != CAppGameBoardTile::kShown) tile->light(t), lit = true;
-    t += kLightStep;
-    ++count;
-    if (unrevealed_) --unrevealed_;
+    if (match) lightInChain(tile, t, count, lit);
   }
   nextReveal_ = t;
   startLighting(count, lit);
   return count;
+}
+
+void CAppGameBoard::lightInChain(CAppGameBoardTile* tile, uint32_t& t, uint8_t& count, bool& lit) {
+  if (tile->state() != CAppGameBoardTile::kShown) {
+    tile->light(t);
+    lit = true;
+  }
+  t += kLightStep;
+  ++count;
+  if (unrevealed_) --unrevealed_;
 }
 
 void CAppGameBoard::startLighting(uint8_t matches, bool lit) {

@@ -202,6 +202,9 @@ class CAppGameBoard : public CKRFObject {
   void deleteTiles();
   uint32_t now() const;
   void movingNow();
+  // A matching tile takes its place in a reveal's chain at tick t: it
+  // lights unless shown; t moves on, the count goes up.
+  void lightInChain(CAppGameBoardTile* tile, uint32_t& t, uint8_t& count, bool& lit);
   // After a reveal: lighting when a tile was lit.
   void startLighting(uint8_t matches, bool lit);
   // The hidden tile from `from` on, or the tile count.

@@ -173,6 +173,10 @@ class CAppGameForm : public CKRFForm {
     int32_t entry = 0;
   };
   static PuzzlePlace puzzlePlaceOf(uint32_t roundType, uint16_t roundNumber, int32_t stopIndex, uint32_t stopRound);
+  // A game that ends with the journey's round counter at this value is the
+  // second of its stop: the first game ends at 3 to 7 (its round 7 already
+  // counted), the second at 9 to 13.
+  static bool isSecondGameOfStop(uint32_t stopRound) { return stopRound > 7; }
 
   // ---- Input (app_game_form.cpp) -------------------------------------------
   // The skip rule shared by buttons, command 1004, keys and the pen: 1 when
@@ -457,7 +461,10 @@ class CAppGameForm : public CKRFForm {
   void playSound(uint16_t id, int volume = 64);
   // The caption message of a found letter: one tile or several.
   void showCountMessage(uint8_t n, char16_t letter, bool pose);
-  // A message box: the current contestant's name followed by a text.
+  // The current contestant's name followed by a text.
+  static constexpr size_t kNamedTextSize = 100;
+  void namedText(uint16_t textId, char16_t (&message)[kNamedTextSize]) const;
+  // A message box of that text.
   CAppDinkyForm* openNamedBox(uint16_t textId, uint16_t menu = 0xFFFF);
   bool prizeButtonShown() const;
   void bringInPrizeButton();

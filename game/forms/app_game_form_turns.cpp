@@ -79,7 +79,7 @@ constexpr size_t kCaptionText = 50;
 constexpr size_t kCaptionName = 30;
 constexpr size_t kBoxName = 100;
 constexpr size_t kAppended = 70;
-constexpr size_t kMessage = 100;
+constexpr size_t kMessage = 100;  // as CAppGameForm::kNamedTextSize
 // What the caption strip keeps of a category.
 constexpr size_t kCategoryCopy = 40;
 // A message shorter than this rises into the strip; a longer one scrolls.
@@ -173,14 +173,18 @@ void CAppGameForm::playSound(uint16_t id, int volume) {
     a->playSample(id, 8, 0, volume, 30, false);
 }
 
-CAppDinkyForm* CAppGameForm::openNamedBox(uint16_t textId, uint16_t menu) {
+void CAppGameForm::namedText(uint16_t textId, char16_t (&message)[kNamedTextSize]) const {
   char16_t name[kBoxName];
   char16_t text[kAppended];
-  char16_t message[kMessage];
   nameOf(currentPlayer_, name, kBoxName);
   textOf(textId, text, kAppended);
   KRStrCopy(message, name);
   KRStrCat(message, text);
+}
+
+CAppDinkyForm* CAppGameForm::openNamedBox(uint16_t textId, uint16_t menu) {
+  char16_t message[kMessage];
+  namedText(textId, message);
   return openMessageBoxText(message, menu);
 }
 
@@ -701,13 +705,8 @@ void CAppGameForm::resolveMystery(bool take) {
   if (current) current->goBankrupt();
   if (currentPlayer_ == 0) takeOutPrizeButton();
   // The name is the one who went bankrupt, before the turn passes.
-  char16_t name[kBoxName];
-  char16_t text[kAppended];
   char16_t message[kMessage];
-  nameOf(currentPlayer_, name, kBoxName);
-  textOf(kTextMysteryBankrupt, text, kAppended);
-  KRStrCopy(message, name);
-  KRStrCat(message, text);
+  namedText(kTextMysteryBankrupt, message);
   nextTurn(false);
   openMessageBoxText(message);
   playSound(kSoundBankrupt);
