@@ -28,11 +28,7 @@ KRStatus CAppGameOverForm::open(uint16_t id, uint32_t parameter) {
     KRFReportError(this, kSource, __LINE__, kKRErrMissingService);
     return kKRErrMissingService;
   }
-  if (const char16_t* title = getTitle()) {
-    std::u16string upper(title);
-    KRStrToUpper(upper.data());
-    setTitle(upper.c_str());
-  }
+  appjourney::upperCaseTitle(this);
   fitToGadgets();
   return kKROk;
 }

@@ -10,7 +10,9 @@
 #include "game/forms/app_user_form.h"
 #include "krf/core/krf_application.h"
 #include "krf/forms/krf_form.h"
+#include "krf/core/krf_text.h"
 #include "krf/forms/krf_form_handler.h"
+#include "krf/gadgets/krf_gadget_template.h"
 #include "krf/menus/krf_menu_handler.h"
 #include "krf/services/krf_resource.h"
 
@@ -80,6 +82,20 @@ CKRFFormHandler* formHandler(const CKRFObject* object) {
 CAppUserForm* userForm(const CKRFObject* object) {
   CKRFFormHandler* forms = formHandler(object);
   return forms ? dynamic_cast<CAppUserForm*>(forms->findForm(kUserFormId)) : nullptr;
+}
+
+void upperCaseTitle(CKRFForm* form) {
+  if (const char16_t* title = form->getTitle()) {
+    std::u16string upper(title);
+    KRStrToUpper(upper.data());
+    form->setTitle(upper.c_str());
+  }
+}
+
+void placeAboveSoftKeys(CKRFForm* form) {
+  constexpr uint16_t kLayoutSoftKeysTop = 848, kLayoutBottomGap = 788;
+  const int bottom = KRFLayoutValue(kLayoutSoftKeysTop) - KRFLayoutValue(kLayoutBottomGap);
+  form->move(0, int16_t(bottom - (form->frameRect.y + form->frameRect.height)), 1);
 }
 
 void setMenu(CKRFForm* form, uint16_t menuId) {

@@ -39,6 +39,12 @@ std::u16string decimal(uint32_t value);
 CKRFFormHandler* formHandler(const CKRFObject* object);
 CAppUserForm* userForm(const CKRFObject* object);
 
+// The form's title in capitals.
+void upperCaseTitle(CKRFForm* form);
+// The form moved (held on the screen) so that its bottom edge lies just
+// above the soft keys.
+void placeAboveSoftKeys(CKRFForm* form);
+
 // Switches the form's soft-key menu.
 void setMenu(CKRFForm* form, uint16_t menuId);
 

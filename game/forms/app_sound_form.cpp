@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/forms/app_map_form_support.h"
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_text.h"
 #include "krf/gadgets/krf_gadget.h"
@@ -36,11 +37,7 @@ KRStatus CAppSoundSettingsForm::open(uint16_t id, uint32_t parameter) {
     KRFReportError(this, kSource, __LINE__, st);
     return st;
   }
-  if (const char16_t* title = getTitle()) {
-    std::u16string upper(title);
-    KRStrToUpper(upper.data());
-    setTitle(upper.c_str());
-  }
+  appjourney::upperCaseTitle(this);
   fitToGadgets();
   return kKROk;
 }

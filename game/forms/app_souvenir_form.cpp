@@ -17,7 +17,6 @@
 namespace {
 constexpr const char* kSource = ".\\app_form_souvenir";
 constexpr uint16_t kBack = 1002, kOk = 1007, kClose = 1010;
-constexpr uint16_t kLayoutScreenBottom = 848, kLayoutBottomMargin = 788;
 constexpr int kStopNameLength = 15, kSouvenirNameLength = 25;
 }  // namespace
 
@@ -39,15 +38,9 @@ KRStatus CAppFormSouvenir::open(uint16_t id, uint32_t parameter) {
     KRFReportError(this, kSource, __LINE__, st);
     return st;
   }
-  if (const char16_t* title = getTitle()) {
-    std::u16string upper(title);
-    KRStrToUpper(upper.data());
-    setTitle(upper.c_str());
-  }
+  appjourney::upperCaseTitle(this);
   showStop(shownStop_);
-  move(0, int16_t(KRFLayoutValue(kLayoutScreenBottom) - KRFLayoutValue(kLayoutBottomMargin) -
-                  (frameRect.y + frameRect.height)),
-       1);
+  appjourney::placeAboveSoftKeys(this);
   return kKROk;
 }
 
@@ -85,6 +78,7 @@ void CAppFormSouvenir::showEarnedSouvenir(int stop) {
   shownStop_ = uint8_t(appjourney::boundedStop(stop));
   showStop(shownStop_);
   setTitleFromResource(kEarnedTitle);
+  appjourney::upperCaseTitle(this);
   showGadget(kPrevious, 0);
   showGadget(kNext, 0);
   appjourney::setMenu(this, kOkMenu);

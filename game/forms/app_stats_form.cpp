@@ -19,22 +19,9 @@ namespace {
 constexpr const char* kSource = ".\\app_form_stats";
 constexpr uint16_t kCloseCommands[] = {1002, 1003, 1010};
 constexpr uint16_t kContinueJourney = 1008, kOk = 1007, kCloseButton = 1;
-constexpr uint16_t kLayoutTileWidth = 780, kLayoutTileHeight = 779, kLayoutLettersGap = 847,
-                   kLayoutScreenBottom = 848, kLayoutBottomMargin = 788;
+constexpr uint16_t kLayoutTileWidth = 780, kLayoutTileHeight = 779, kLayoutLettersGap = 847;
 constexpr uint16_t kLetterImageBase = 85, kLetterHeightImage = 151;
 
-void upperTitle(CKRFForm* form) {
-  if (const char16_t* title = form->getTitle()) {
-    std::u16string upper(title);
-    KRStrToUpper(upper.data());
-    form->setTitle(upper.c_str());
-  }
-}
-
-// The form moved (clamped) so that its bottom edge lies at the given y.
-void moveBottomTo(CKRFForm* form, int bottom) {
-  form->move(0, int16_t(bottom - (form->frameRect.y + form->frameRect.height)), 1);
-}
 }  // namespace
 
 CAppFormStats::CAppFormStats() { setName("frmstats"); }
@@ -49,9 +36,11 @@ KRStatus CAppFormStats::open(uint16_t id, uint32_t parameter) {
     KRFReportError(this, kSource, __LINE__, st);
     return st;
   }
-  moveBottomTo(this, KRFLayoutValue(kLayoutScreenBottom) - KRFLayoutValue(kLayoutBottomMargin));
+  placeAboveSoftKeys();
   return kKROk;
 }
+
+void CAppFormStats::placeAboveSoftKeys() { appjourney::placeAboveSoftKeys(this); }
 
 std::u16string CAppFormStats::groupThousands(uint32_t value) {
   const std::u16string digits = appjourney::decimal(value);
@@ -116,8 +105,10 @@ void CAppFormStats::fillTable(int mode) {
     }
     setTitleFromResource(kJourneyTitle);
   }
-  upperTitle(this);
+  appjourney::upperCaseTitle(this);
   fitToGadgets();
+  // The table's rows made the box taller: it stands above the soft keys again.
+  placeAboveSoftKeys();
   invalidate();
 }
 
@@ -150,7 +141,7 @@ int CAppFormStats::handleControlEvent(KRFGadgetEvent* event) {
 
 int CAppFormStats::handleFormEvent(KRFFormEvent* event) {
   if (event->kind == kKRFFormAfterRestore) {
-    upperTitle(this);
+    appjourney::upperCaseTitle(this);
     fitToGadgets();
     return 1;
   }
@@ -194,7 +185,7 @@ int CAppFormStats::drawForeground() {
   KRRect text{};
   getGadgetRect(kText, &text);
   const int x0 = contentRect.x + (contentRect.width - (w + 2) * n + 2) / 2;
-  const int y = text.y + text.height + KRFLayoutValue(kLayoutLettersGap);
+  const int y = contentRect.y + KRFLayoutValue(kLayoutLettersGap) + text.y + text.height;
   const int letterHeight = g->getImageHeight(kLetterHeightImage);
   const uint16_t white = CKRFGraphics::makeColour(255, 255, 255), black = CKRFGraphics::makeColour(0, 0, 0);
   for (int i = 0; i < n; ++i) {

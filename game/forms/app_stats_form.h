@@ -49,6 +49,8 @@ class CAppFormStats : public CKRFForm {
   // Closing the box: after the last stop this ends the journey.
   void leave();
   void endJourney();
+  // The box's bottom edge just above the soft keys.
+  void placeAboveSoftKeys();
 
   uint8_t lettersShown_ = 0;
   uint8_t journeyEnd_ = 0;
