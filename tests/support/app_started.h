@@ -49,6 +49,11 @@ class AppStartedWith {
     KRStopGraphics();
     host::setBackend(nullptr);
     KRResetShell();
+    // The settings database while its folder still exists; the settings
+    // the application changed go back to the defaults.
+    KRClosePreferences();
+    KRGetFrameworkSettings() = KRFrameworkSettings{};
+    KRGetStartupRecord() = KRStartupRecord{};
   }
   AppStartedWith(const AppStartedWith&) = delete;
   AppStartedWith& operator=(const AppStartedWith&) = delete;
