@@ -487,9 +487,9 @@ def control_groups():
         "frame_b": (4, 6, '<rect y="4" width="4" height="2" fill="#B8860B"/><rect width="4" height="4" fill="#1E2A78"/>'),
         "frame_bl": (6, 6, '<path d="M6 6 a6 6 0 0 1 -6 -6 h6z" fill="#B8860B"/><path d="M6 4 a4 4 0 0 1 -4 -4 h4z" fill="#1E2A78"/>'),
         "frame_l": (6, 4, '<rect width="2" height="4" fill="#F5C542"/><rect x="2" width="4" height="4" fill="#1E2A78"/>'),
-        "title_l": (6, 16, '<path d="M6 0 a6 6 0 0 0 -6 6 v10 h6z" fill="#F5C542"/>'),
-        "title_m": (4, 16, '<rect width="4" height="16" fill="#F5C542"/><rect y="13" width="4" height="3" fill="#B8860B"/>'),
-        "title_r": (6, 16, '<path d="M0 0 a6 6 0 0 1 6 6 v10 h-6z" fill="#F5C542"/>'),
+        "title_l": (6, 16, '<path d="M6 0 a6 6 0 0 0 -6 6 v10 h6z" fill="#F5C542"/><path d="M6 2 a4 4 0 0 0 -4 4 v8 h4z" fill="#2A3A9A"/>'),
+        "title_m": (4, 16, '<rect width="4" height="16" fill="#F5C542"/><rect y="2" width="4" height="12" fill="#2A3A9A"/>'),
+        "title_r": (6, 16, '<path d="M0 0 a6 6 0 0 1 6 6 v10 h-6z" fill="#F5C542"/><path d="M0 2 a4 4 0 0 1 4 4 v8 h-4z" fill="#2A3A9A"/>'),
     }.items():
         piece(name, w, h, body)
     return out

@@ -143,7 +143,7 @@ int CAppGadgetAvatar::layerImages(const CAppAvatar& a, uint16_t out[6]) {
 
 void CAppGadgetAvatar::draw(const KRRect& rect, int alpha) {
   (void)alpha;
-  if (!graphics_ || !avatar_ || !shown_ || !needsRedraw()) return;
+  if (!graphics_ || !avatar_ || !shown_ || !graphics_->isRectRecordDirty(rect)) return;
   uint16_t layers[6];
   const int n = layerImages(*avatar_, layers);
   graphics_->flip();
