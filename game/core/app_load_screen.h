@@ -2,6 +2,8 @@
 // the title pieces and a bar that fills with the steps done.
 #pragma once
 
+#include "game/core/app_blob_ids.h"
+
 #include "host/kr_types.h"
 #include "krf/graphics/krf_load_screen.h"
 
@@ -14,8 +16,9 @@ class CAppLoadScreen : public CKRFLoadScreen {
   static constexpr int kSpriteSets[2] = {8, 9};
   // The pieces: two halves of the title, two ornaments, the empty and the
   // full bar.
-  static constexpr uint16_t kTitleLeft = 621, kTitleRight = 622, kEmptyBar = 623, kFullBar = 624,
-                            kOrnamentA = 625, kOrnamentB = 626;
+  static constexpr uint16_t kTitleLeft = appblobs::kLoadTitleLeft, kTitleRight = appblobs::kLoadTitleRight,
+                            kEmptyBar = appblobs::kLoadBarEmpty, kFullBar = appblobs::kLoadBarFull,
+                            kOrnamentA = appblobs::kLoadOrnamentA, kOrnamentB = appblobs::kLoadOrnamentB;
 
   explicit CAppLoadScreen(CKRFObject* parent = nullptr) : CKRFLoadScreen(parent) {}
   ~CAppLoadScreen() override;

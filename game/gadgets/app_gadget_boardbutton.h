@@ -3,6 +3,8 @@
 // the letters and shows the pressed tile, the focus shows the lit tile.
 #pragma once
 
+#include "game/core/app_blob_ids.h"
+
 #include <cstdint>
 
 #include "game/gadgets/app_gadget_gamebutton.h"
@@ -10,7 +12,8 @@
 class CAppGadgetBoardButton : public CAppGadgetGameButton {
  public:
   // The tiles: normal, pressed, focused.
-  static constexpr uint16_t kTile = 3327, kPressedTile = 3328, kFocusedTile = 3329;
+  static constexpr uint16_t kTile = appblobs::kBoardTile, kPressedTile = appblobs::kBoardTilePressed,
+                            kFocusedTile = appblobs::kBoardTileFocused;
   // The glyph of letter c ("A" to "Z") is picture kGlyphBase + c; other
   // characters are drawn in kFont.
   static constexpr uint16_t kGlyphBase = 85;

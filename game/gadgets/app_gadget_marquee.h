@@ -11,6 +11,8 @@
 // drawn, so a strip inside a moved handler shows its caption with it.
 #pragma once
 
+#include "game/core/app_blob_ids.h"
+
 #include <cstdint>
 
 #include "krf/gadgets/krf_gadget.h"
@@ -31,7 +33,7 @@ class CKRFGadgetMarquee : public CKRFGadget {
   };
   static constexpr int16_t kTrackStart = 0, kTrackMiddle = 1024, kTrackEnd = 2048;
   // The looping sprite's pictures and the ticks each is shown.
-  static constexpr uint16_t kFirstSprite = 658, kLastSprite = 667;
+  static constexpr uint16_t kFirstSprite = appblobs::kCaptionSparkFirst, kLastSprite = appblobs::kCaptionSparkLast;
   static constexpr uint32_t kSpriteFrameTicks = 12;
 
   CKRFGadgetMarquee();

@@ -204,6 +204,12 @@ TEST_F(BuildAssets, BadEntriesAreClearErrors) {
       {"[[sprites]]\nid = 2\nsvg = \"art/sheet.svg\"\nscale = 1.5\nsprites = { 1 = \"#wide\" }\n", "sprites.scale"},
       {"[[sprites]]\nid = 2\nsprites = { 1 = \"art/missing.svg#wide\" }\n", "missing.svg"},
       {"[[sprites]]\nid = 2\nsprites = { 1 = \"art/sheet.svg#\" }\n", "names no element"},
+      // Sets the program draws known pictures from must hold them, in both
+      // sizes.
+      {"[[sprites]]\nid = 9\nsvg = \"art/sheet.svg\"\nsprites = { 623 = \"#wide\" }\n",
+       "sprites 9 lacks picture 624"},
+      {"[[sprites]]\nid = 1008\nsvg = \"art/sheet.svg\"\nsprites = { 621 = \"#wide\", 622 = \"#wide\" }\n",
+       "sprites 1008 lacks picture 625"},
   };
   for (auto [body, expected] : cases) {
     std::string error;

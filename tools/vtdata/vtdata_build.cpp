@@ -61,6 +61,7 @@
 #include <string>
 #include <toml++/toml.h>
 
+#include "game/core/app_blob_ids.h"
 #include "host/host.h"
 #include "tools/vtdata/vtdata.h"
 #include "tools/vtdata/vtdata_build.h"
@@ -196,6 +197,11 @@ struct Builder {
           return false;
         }
         list.push_back(std::move(sprite));
+      }
+      for (uint16_t blob : appblobs::requiredBlobs(item.id)) {
+        bool found = false;
+        for (const SpriteSource& sprite : list) found = found || sprite.id == blob;
+        if (!found) return fail(what + " lacks picture " + std::to_string(blob) + ", which the program draws from it");
       }
       std::string e;
       if (!writeBst(list, o, item.data, e)) return fail(what + ": " + e);
