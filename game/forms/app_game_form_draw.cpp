@@ -133,7 +133,9 @@ int CAppGameForm::drawBackground() {
   if (!g) return 1;
   g->drawImageInUpdateRects(kBackdropPlane);
   const bool bonusPanel = roundType_ == kBonus && (endReason_ == kEndNone || endReason_ == kEndAfterBonus);
-  if (players_[0] && players_[0]->active() && !bonusPanel) {
+  // The panels stay while the wheel turns (the contestants are inactive
+  // then and draw nothing over them), so no half-drawn panel shows.
+  if (players_[0] && !bonusPanel) {
     for (int i = 0; i < 3; ++i) g->drawImage(kPanelPictures + 2 * i, L(767) + i * L(770), L(768));
     if (L(767) > 0) {
       g->drawImage(kSideLeft, contentRect.x + L(767) - g->getImageWidth(kSideLeft), contentRect.y + L(768));

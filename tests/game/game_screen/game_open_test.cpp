@@ -177,13 +177,29 @@ TEST_F(GameOpen, ScreensAPlayerSees) {
   for (int scale : {1, 2}) {
     begin(240 * scale, 320 * scale);
     const std::string size = scale == 1 ? "240x320" : "480x640";
-    F* g = open(1, 4, 3);
+    // The jackpot round of stop 4: its title flying in, then the turn.
+    F* g = open(1, 4, 4);
     ASSERT_NE(g, nullptr);
-    frame();
+    for (int i = 0; i < 70; ++i) frame();
     shot(size + "-title");
     for (int i = 0; i < 300; ++i) frame();
-    shot(size + "-turn");
     EXPECT_FALSE(g->titleRunning());
+    shot(size + "-turn");
+    // The wheel turning.
+    g->bigWheel()->setActive(1);
+    g->bigWheel()->spin(60);
+    for (int i = 0; i < 30; ++i) frame();
+    shot(size + "-spin");
+    g->bigWheel()->finishSpin();
+    frame();
+    // The bonus prize overlay opening, and shown at last.
+    g->openPrizeOverlay();
+    for (int i = 0; i < 30; ++i) frame();
+    shot(size + "-overlay-open");
+    for (int i = 0; i < 200; ++i) frame();
+    g->revealPrizeOverlay();
+    for (int i = 0; i < 400; ++i) frame();
+    shot(size + "-overlay-prize");
     started.reset();
   }
 }
