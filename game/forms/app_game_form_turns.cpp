@@ -406,7 +406,17 @@ void CAppGameForm::launchWheels() {
 void CAppGameForm::spinBigWheel() {
   for (int i = 0; i < playerCount_; ++i)
     if (players_[i]) players_[i]->setActive(0);
-  if (smallWheel_) smallWheel_->setActive(0);
+  if (smallWheel_) {
+    // An inactive wheel does not move: the small wheel's spin is brought to
+    // its end first, or it would count as turning for ever and the big
+    // wheel's outcome would never come.
+    if (smallWheel_->isSpinning()) {
+      smallWheel_->setActive(1);
+      smallWheel_->finishSpin();
+      smallWheel_->update();
+    }
+    smallWheel_->setActive(0);
+  }
   if (keyboard_) keyboard_->setVisible(0);
   if (!bigWheel_) return;
   bigWheel_->setActive(1);
