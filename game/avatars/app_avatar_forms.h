@@ -69,6 +69,9 @@ class CAppAvatarEditForm : public CKRFForm {
   void showParts();
   void redrawAvatar();
   void closeSelf();
+  // Closes; a user still asked to make an avatar then chooses the journey
+  // (unless the options menu opened the editor).
+  void finish();
 
   CAppAvatar* avatar_ = nullptr;
   uint8_t partsAtOpening_[CAppAvatar::kPartCount] = {};

@@ -173,7 +173,10 @@ int CAppAvatarEditForm::handleControlEvent(KRFGadgetEvent* event) {
   if (event->type != kKRFGadgetEventButton) return 2;
   switch (id) {
     case kOk:
-      closeSelf();
+      // OK ends the editing as the Done command does: the form has no soft
+      // keys of its own, and a player sent here to make an avatar must get
+      // on to the journey rather than back to the same request.
+      finish();
       return 1;
     case kCancel:
       // The gender chosen stays; the parts go back to what they were.
@@ -199,13 +202,17 @@ int CAppAvatarEditForm::handleCommandEvent(KRFMenuCommandEvent* event) {
     return 1;
   }
   if (event->commandId == kCommandDone) {
-    CKRFApplication* app = AppAvatarStageApplication(this);
-    if (!AppAvatarStageForm(app, kOptionsMenuId) && AppAvatarStageNeedsAvatar(app, true))
-      app_nav::openForm<CAppFullScreenAlertForm>(this, kJourneyModeMenuId);
-    closeSelf();
+    finish();
     return 1;
   }
   return 2;
+}
+
+void CAppAvatarEditForm::finish() {
+  CKRFApplication* app = AppAvatarStageApplication(this);
+  if (!AppAvatarStageForm(app, kOptionsMenuId) && AppAvatarStageNeedsAvatar(app, true))
+    app_nav::openForm<CAppFullScreenAlertForm>(this, kJourneyModeMenuId);
+  closeSelf();
 }
 
 int CAppAvatarEditForm::tick() {

@@ -9,6 +9,7 @@
 
 #include "game/avatars/app_avatar.h"
 #include "game/avatars/app_avatar_forms.h"
+#include "game/forms/app_user_form.h"
 #include "krf/forms/krf_form.h"
 #include "krf/forms/krf_form_handler.h"
 #include "krf/gadgets/krf_gadget.h"
@@ -34,7 +35,9 @@ class AvatarEditorTest : public ::testing::Test {
     gRandoms.clear();
     gNext = 0;
     forms = rig->app->userInterface()->formHandler();
-    ASSERT_EQ(forms->openForm(appavatar::kUserFormId, new CKRFForm(rig->app.get()), 0), 0);
+    user = new CAppUserForm();
+    ASSERT_EQ(forms->openForm(appavatar::kUserFormId, user, 0), 0);
+    user->needsAvatar = 0;
     avatar = std::make_unique<CAppAvatar>(rig->app.get());
     avatar->setGender(1);
     for (int i = 0; i < 6; ++i) avatar->setPart(i, kParts[i]);
@@ -67,6 +70,7 @@ class AvatarEditorTest : public ::testing::Test {
   static constexpr uint8_t kParts[6] = {2, 9, 4, 3, 11, 0};
   std::unique_ptr<DataSetRig> rig;
   CKRFFormHandler* forms = nullptr;
+  CAppUserForm* user = nullptr;
   std::unique_ptr<CAppAvatar> avatar;
 };
 
@@ -122,6 +126,20 @@ TEST_F(AvatarEditorTest, RandomButtonKeepsTheGenderTheRandomSpinnerDrawsOne) {
   EXPECT_EQ(avatar->gender(), 0);
   EXPECT_EQ(avatar->part(4), 11);
   EXPECT_EQ(editor->getGadget(2099)->getValue(), 0u);
+}
+
+TEST_F(AvatarEditorTest, OkSendsAPlayerWithoutAnAvatarOnToTheJourney) {
+  CAppAvatarEditForm* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  closeEditor(editor, appavatar::kOk);
+  EXPECT_EQ(forms->findForm(appavatar::kJourneyModeMenuId), nullptr) << "nobody asked for an avatar";
+
+  user->needsAvatar = 1;
+  editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  closeEditor(editor, appavatar::kOk);
+  EXPECT_EQ(user->needsAvatar, 0);
+  EXPECT_NE(forms->findForm(appavatar::kJourneyModeMenuId), nullptr) << "the journey-mode menu did not open";
 }
 
 TEST_F(AvatarEditorTest, EditorGivesBackEveryReferenceItTook) {
