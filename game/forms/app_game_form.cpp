@@ -297,7 +297,10 @@ void CAppGameForm::recordStatistics() {
   CAppUserForm& u = *userForm_;
   const uint32_t bank = uint32_t(person->bank());
   u.totalWinnings += bank;
-  if (u.firstGameWinnings == 0) {
+  // Which game of the stop ended comes from the round counter (the first
+  // game ends at 3 to 7, the second at 9 to 13), not from the first game's
+  // winnings, which may well be 0.
+  if (!isSecondGameOfStop(u.stopRound)) {
     u.firstGameWinnings = bank;
   } else {
     const uint32_t stop = u.firstGameWinnings + bank;

@@ -485,6 +485,36 @@ TEST_F(GamePhases, AGameEndRecordsTheBanksAndPairsTheGamesOfAStop) {
   EXPECT_EQ(game->gameOvers.size(), 2u);
 }
 
+// The round counter tells which game of its stop ended, so a first game
+// that won nothing still pairs with the second.
+TEST_F(GamePhases, AFirstGameWithoutWinningsStillPairsWithTheSecond) {
+  struct Game {
+    uint8_t stopRound;  // when the game ends
+    int32_t bank;
+    uint32_t wantFirst, wantBest;
+  } games[] = {
+      {5, 0, 0, 0},         // alone, out of turns in round 5 with nothing
+      {13, 7000, 0, 7000},  // the second game: the stop made 7,000
+      {7, 3000, 3000, 7000},
+      {12, 1000, 0, 7000},  // 4,000 is no better
+      {6, 0, 0, 7000},      // a computer led the bonus round
+      {9, 9000, 0, 9000},   // out of turns in the second game's round 3
+  };
+  start(1, 0, 2, 1);
+  for (const Game& c : games) {
+    SCOPED_TRACE(testing::Message() << "ends at " << int(c.stopRound));
+    user->stopRound = c.stopRound;
+    newGame(1);
+    player(0)->setBank(c.bank);
+    game->endGame(F::kEndOutOfTurns);
+    EXPECT_EQ(user->firstGameWinnings, c.wantFirst);
+    EXPECT_EQ(user->bestStopWinnings, c.wantBest);
+  }
+  EXPECT_EQ(user->totalWinnings, 20000u);
+  EXPECT_FALSE(F::isSecondGameOfStop(7));
+  EXPECT_TRUE(F::isSecondGameOfStop(8));
+}
+
 // Giving up the roadside round on the form of a game already counted ends
 // the game once: no second count, and the next stop's games still pair.
 TEST_F(GamePhases, AGivenUpRoadsideRoundCountsTheGameOnce) {
