@@ -51,7 +51,7 @@ enum : uint16_t {
   kLayoutScreenWidth = 864,
 };
 
-int16_t layout(uint16_t i) { return gKRFLayoutTable && i < 868 ? gKRFLayoutTable->values[i] : 0; }
+int16_t layout(uint16_t i) { return CAppGameForm::layoutAt(i); }
 
 // Texts.
 enum : uint16_t {
@@ -698,6 +698,11 @@ CAppDinkyForm* CAppGameForm::openDinky(uint16_t menu) {
 
 void CAppGameForm::closeFormsAbove() {
   if (CKRFFormHandler* forms = formHandler()) forms->closeFormsAbove(kFormId, 0);
+}
+
+int16_t CAppGameForm::layoutAt(uint16_t i) {
+  constexpr uint16_t kEntries = sizeof(KRFLayoutTable::values) / sizeof(KRFLayoutTable::values[0]);
+  return gKRFLayoutTable && i < kEntries ? gKRFLayoutTable->values[i] : 0;
 }
 
 uint32_t CAppGameForm::frameTicks(uint32_t min, uint32_t max) const {

@@ -259,6 +259,8 @@ class CAppGameForm : public CKRFForm {
   // Every form above the game form closed.
   void closeFormsAbove();
   CKRFFormHandler* formHandler() const;
+  // Entry i of the current layout table; 0 without a table or past its end.
+  static int16_t layoutAt(uint16_t i);
   // The metrics' frame ticks clamped to [min, max].
   uint32_t frameTicks(uint32_t min, uint32_t max) const;
   // The application's idle-frame count back to 0.
