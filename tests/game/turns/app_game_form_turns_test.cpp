@@ -531,3 +531,28 @@ TEST_F(TurnsTest, TheBonusLettersAreThreeConsonantsAndAVowel) {
 
 }  // namespace
 }  // namespace turnstest
+
+namespace turnstest {
+namespace {
+
+TEST_F(TurnsTest, ATossUpThatUncoversItselfShowsItsLastLetterBeforeTheRoundEnds) {
+  round(G::kTossUp, 1, 1);
+  puzzle(boardtest::laidOut(u"CAT"));
+  gameBoard()->setRandomReveal(true);
+  player(0)->setTurnsLeft(1);
+  game->phase_ = G::kPhaseTurn;
+  boardtest::RandomScript::set({});
+  int frames = 0;
+  while (game->phase() == G::kPhaseTurn && frames++ < 3000) {
+    headless->advanceMs(20);
+    app->metrics()->step();
+    game->tick();
+  }
+  ASSERT_EQ(game->phase(), G::kPhaseRoundOver);
+  for (uint32_t i = 0; i < gameBoard()->tileCount(); ++i)
+    EXPECT_EQ(gameBoard()->tile(i)->state(), T::kShown) << i;
+  EXPECT_EQ(player(0)->bank(), 0) << "nobody is paid";
+}
+
+}  // namespace
+}  // namespace turnstest
