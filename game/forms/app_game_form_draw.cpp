@@ -170,13 +170,8 @@ int CAppGameForm::drawForeground() {
   if (phase_ == kPhasePower) {
     drawPowerBar();
   } else if (phase_ == kPhaseSolving && currentPlayer_ == 0) {
-    const int32_t seconds = solveCountdown_ > 0 ? solveCountdown_ / 100 : 0;
-    char16_t text[16];
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "0:%s%d", seconds < 10 ? "0" : "", int(seconds));
-    int i = 0;
-    for (; digits[i]; ++i) text[i] = char16_t(digits[i]);
-    text[i] = 0;
+    char16_t text[8];
+    countdownText(solveCountdown_, text);
     drawCentredText(text, contentRect.y + L(776) + 3, kFontText);
   }
   if ((roundType_ == kBonus && phase_ == kPhaseBonusLetters) || (roundType_ == kRoadside && phase_ == kPhaseReveal))

@@ -289,14 +289,10 @@ void CAppGameForm::rearrangeAfterRead() {
   } else if (roundType_ == kRoadside) {
     hideComputers();
   } else if (players_[0] && players_[0]->prizeToken() && prizeButton_ && vowelButton_) {
-    if (!prizeButton_->isVisible() || vowelButton_->xAnchor().position == int16_t(L(864) / 2)) {
-      // The row makes room for the prize button as a turn does.
-      if (vowelButton_->xAnchor().position == int16_t(L(864) / 2)) vowelButton_->moveBy(int16_t(-(L(783) / 2)));
-      if (solveButton_) solveButton_->layout();
-      if (spinButton_) spinButton_->layout();
-      prizeButton_->setVisible(1);
-      prizeButton_->layout();
-    }
+    // The gadgets' own state may bring the prize button back shown while
+    // the row is still laid out for three; the row makes room as a turn does.
+    if (prizeButtonShown() && vowelButton_->xAnchor().position == int16_t(L(864) / 2)) prizeButton_->setVisible(0);
+    bringInPrizeButton();
     prizeButton_->setEnabled(currentPlayer_ == 0 && consonantsLeft_ ? 1 : 0);
     prizeButton_->invalidate();
   }
