@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "platform/storage/kr_resource.h"
 #include "platform/storage/kr_resource_format.h"
 #include "platform/storage/kr_resource_source.h"
+#include "support/temp_dir.h"
 
 namespace datasettest {
 
@@ -118,10 +120,14 @@ inline const ModeSize* modeSize(uint16_t code) {
   return nullptr;
 }
 
-// The application: one screen mode, the game's layout table for it.
-class DataSetApp : public CKRFApplication {
+// The application: the game's, started as far as the framework starts it
+// (its forms find the game's application above them), in one screen mode
+// with the game's layout table for it.
+class DataSetApp : public CAppApplication {
  public:
   explicit DataSetApp(const ModeSize& m) : mode_{m.code, 16, m.width, m.height, 0} {}
+  KRStatus start() override { return CKRFApplication::start(); }
+  KRStatus registerClasses() override { return CKRFApplication::registerClasses(); }
   int getScreenModes(const KRScreenModeEntry** modes) override {
     *modes = &mode_;
     return 1;
@@ -151,6 +157,8 @@ inline constexpr int kGlyphSets[] = {910, 911, 912, 913, 914};
 class DataSetRig {
  public:
   explicit DataSetRig(const ModeSize& m, const std::string& folder = kDataFolder) {
+    // Whatever the forms save lands in a folder of the test's own.
+    setenv("VANTELO_SaveDir", saves.path().c_str(), 1);
     auto b = std::make_unique<host::HeadlessBackend>();
     headless = b.get();
     headless->setClientSize(m.width, m.height);
@@ -192,10 +200,12 @@ class DataSetRig {
     KRSetModeAvailableFunction(nullptr);
     host::setBackend(nullptr);
     KRResetShell();
+    unsetenv("VANTELO_SaveDir");
   }
   DataSetRig(const DataSetRig&) = delete;
   DataSetRig& operator=(const DataSetRig&) = delete;
 
+  TempDir saves;
   host::HeadlessBackend* headless = nullptr;
   std::unique_ptr<DataSetApp> app;
   std::unique_ptr<CAppFontManager> fonts;
