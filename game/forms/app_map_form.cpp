@@ -46,10 +46,8 @@ int16_t glide(int16_t start, int16_t target, uint32_t t, uint32_t total) {
 
 }  // namespace
 
-CAppFormMap::CAppFormMap() {
-  setName("frmmap");
-  loadStopPoints();
-}
+// No class name: the map is never part of a saved form stack.
+CAppFormMap::CAppFormMap() { loadStopPoints(); }
 
 CAppFormMap::~CAppFormMap() = default;
 
