@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,9 @@ using namespace usertest;
 const char kFdVar[] = "VANTELO_USER_KILL_FD";
 const char kDirVar[] = "VANTELO_USER_KILL_DIR";
 const char kBaseVar[] = "VANTELO_USER_KILL_BASE";
+const char kModeVar[] = "VANTELO_USER_KILL_MODE";
 const std::u16string kPlayers[2] = {u"Ann", u"Bo"};
+const std::u16string kRenamed[2] = {u"Cy", u"Dee"};
 
 // The game in the saved game slot: one number.
 class CounterForm : public CKRFForm {
@@ -43,66 +46,20 @@ class CounterForm : public CKRFForm {
 
 class UserKillTest : public UserFixture {
  protected:
-  // What a player's save holds: its counter, -1 when it does not read.
-  int64_t readBack(int player) {
-    clearStack();
-    const KRStatus st = forms->restoreFormStack(kCreator, AppUserSaveDatabaseName(kPlayers[player]), 0, 0xFFFF);
-    CAppUserForm* user = st == 0 ? AppFindUserForm(forms) : nullptr;
-    if (!user) return -1;
-    // The parts of one save agree: the counter, the stop and the game.
-    CounterForm game;
-    if (user->restoreForm(0, &game, false) != 0 || game.value != user->totalWinnings ||
-        user->stopIndex != user->totalWinnings % appuser::kStopCount)
-      return -2;
-    return user->totalWinnings;
-  }
-};
-
-// The worker: saves player i % 2 with counter i, for i from the base on,
-// and writes "player counter" to the pipe after each save that returned.
-TEST_F(UserKillTest, DISABLED_Worker) {
-  const char* fd = std::getenv(kFdVar);
-  const char* dir = std::getenv(kDirVar);
-  const char* base = std::getenv(kBaseVar);
-  if (!fd || !dir || !base) GTEST_SKIP() << "the kill test starts it";
-  // The killed process never cleans up: its own folders go now.
-  std::error_code ec;
-  std::filesystem::remove_all(folders.root(), ec);
-  ::setenv("VANTELO_SaveDir", dir, 1);
-  const int out = std::atoi(fd);
-  addUsers({kPlayers[0], kPlayers[1]}, 0);
-  CAppUserForm* user = openUserForm();
-  ASSERT_NE(user, nullptr);
-  CounterForm game;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (uint32_t i = uint32_t(std::strtoul(base, nullptr, 10)); std::chrono::steady_clock::now() < end; ++i) {
-    const int player = int(i % 2);
-    user->totalWinnings = i;
-    user->stopIndex = uint8_t(i % appuser::kStopCount);
-    game.value = i;
-    ASSERT_EQ(user->storeForm(0, &game), 0);
-    ASSERT_EQ(user->saveUser(int16_t(player)), 0);
-    char line[32];
-    const int n = std::snprintf(line, sizeof line, "%d %u\n", player, i);
-    if (::write(out, line, size_t(n)) != n) break;
-  }
-}
-
-TEST_F(UserKillTest, EveryPlayerKeepsItsLastCompletedSave) {
-  std::mt19937 random(20261219);
-  int64_t expected[2] = {-1, -1};  // what each player's save holds
-  constexpr int kRounds = 24;
-  int killedAfterSaves = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  // Starts a worker in that mode from that counter, kills it at a time
+  // drawn for the round, and answers what it reported.
+  std::string runAndKill(const char* mode, uint32_t base, int round, std::mt19937& random) {
     int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const uint32_t base = uint32_t(round) * 1000000u;
+    if (::pipe(pipeFds) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return {};
+    }
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     env.push_back(std::string(kFdVar) + "=" + std::to_string(pipeFds[1]));
     env.push_back(std::string(kDirVar) + "=" + saveDir);
     env.push_back(std::string(kBaseVar) + "=" + std::to_string(base));
+    env.push_back(std::string(kModeVar) + "=" + mode);
     std::vector<char*> envp;
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -116,7 +73,10 @@ TEST_F(UserKillTest, EveryPlayerKeepsItsLastCompletedSave) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
+      ADD_FAILURE() << "no worker";
+      return {};
+    }
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
 
@@ -135,19 +95,116 @@ TEST_F(UserKillTest, EveryPlayerKeepsItsLastCompletedSave) {
       }
       std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
     }
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    EXPECT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the worker ended on its own";
     for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) reported.append(buffer, size_t(n));
     ::close(pipeFds[0]);
-    int64_t last[2] = {-1, -1};
-    std::istringstream lines(reported);
-    for (int player; lines >> player;) {
-      int64_t counter = 0;
-      lines >> counter;
-      if (player == 0 || player == 1) last[player] = counter;
+    return reported;
+  }
+  // What a player's save holds: its counter; -1 when there is none, -2
+  // when there is one that does not read whole.
+  int64_t readBack(const std::u16string& name) {
+    clearStack();
+    const KRStatus st = forms->restoreFormStack(kCreator, AppUserSaveDatabaseName(name), 0, 0xFFFF);
+    CAppUserForm* user = st == 0 ? AppFindUserForm(forms) : nullptr;
+    // A database made for a first save and killed before its records
+    // came holds nothing: no save yet. Anything else that does not come
+    // back is damage.
+    if (!user) return st == 0 || !std::filesystem::exists(savePath(name)) ? -1 : -2;
+    // The parts of one save agree: the counter, the stop and the game.
+    CounterForm game;
+    if (user->restoreForm(0, &game, false) != 0 || game.value != user->totalWinnings ||
+        user->stopIndex != user->totalWinnings % appuser::kStopCount)
+      return -2;
+    return user->totalWinnings;
+  }
+};
+
+// The worker. Mode "saves": saves player i % 2 with counter i, for i from
+// the base on. Mode "renames": one player, saved as Cy with the base, then
+// renamed Dee, Cy, Dee ... with each next counter. After each save or
+// rename that returned it writes "player counter" to the pipe.
+TEST_F(UserKillTest, DISABLED_Worker) {
+  const char* fd = std::getenv(kFdVar);
+  const char* dir = std::getenv(kDirVar);
+  const char* base = std::getenv(kBaseVar);
+  const char* mode = std::getenv(kModeVar);
+  if (!fd || !dir || !base || !mode) GTEST_SKIP() << "the kill test starts it";
+  // The killed process never cleans up: its own folders go now.
+  std::error_code ec;
+  std::filesystem::remove_all(folders.root(), ec);
+  ::setenv("VANTELO_SaveDir", dir, 1);
+  const int out = std::atoi(fd);
+  const bool renames = std::string(mode) == "renames";
+  if (renames) addUsers({kRenamed[0]}, 0);
+  else addUsers({kPlayers[0], kPlayers[1]}, 0);
+  CAppUserForm* user = openUserForm();
+  ASSERT_NE(user, nullptr);
+  CounterForm game;
+  const uint32_t first = uint32_t(std::strtoul(base, nullptr, 10));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (uint32_t i = first; std::chrono::steady_clock::now() < end; ++i) {
+    const int player = renames ? 0 : int(i % 2);
+    user->totalWinnings = i;
+    user->stopIndex = uint8_t(i % appuser::kStopCount);
+    game.value = i;
+    ASSERT_EQ(user->storeForm(0, &game), 0);
+    if (renames && i != first) ASSERT_EQ(user->renameUser(0, kRenamed[(i - first) % 2]), 0);
+    else ASSERT_EQ(user->saveUser(int16_t(player)), 0);
+    char line[32];
+    const int n = std::snprintf(line, sizeof line, "%d %u\n", player, i);
+    if (::write(out, line, size_t(n)) != n) break;
+  }
+}
+
+// The last counter each player reported, -1 for none.
+void lastReported(const std::string& reported, int64_t (&last)[2]) {
+  last[0] = last[1] = -1;
+  std::istringstream lines(reported);
+  for (int player; lines >> player;) {
+    int64_t counter = 0;
+    lines >> counter;
+    if (player == 0 || player == 1) last[player] = counter;
+  }
+}
+
+TEST_F(UserKillTest, ARenameKilledHalfWayLosesNothing) {
+  std::mt19937 random(1912);
+  constexpr int kRounds = 16;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const std::u16string& name : kRenamed) std::filesystem::remove(savePath(name));
+    const uint32_t base = uint32_t(round) * 1000000u;
+    int64_t last[2];
+    lastReported(runAndKill("renames", base, round, random), last);
+    const int64_t held[2] = {readBack(kRenamed[0]), readBack(kRenamed[1])};
+    for (int64_t h : held) EXPECT_NE(h, -2) << "a save that does not read whole";
+    const int64_t newest = std::max(held[0], held[1]);
+    if (last[0] < 0) {
+      EXPECT_TRUE(newest == -1 || newest == int64_t(base)) << newest;
+      continue;
     }
+    // The last completed rename, or the one under way; never nothing.
+    EXPECT_TRUE(newest == last[0] || newest == last[0] + 1) << "reported " << last[0] << ", read " << newest;
+    // The newest progress is under the name it was saved with.
+    const int newestName = held[0] >= held[1] ? 0 : 1;
+    EXPECT_EQ(uint32_t(newest - base) % 2, uint32_t(newestName));
+  }
+}
+
+TEST_F(UserKillTest, EveryPlayerKeepsItsLastCompletedSave) {
+  std::mt19937 random(20261219);
+  int64_t expected[2] = {-1, -1};  // what each player's save holds
+  constexpr int kRounds = 24;
+  int killedAfterSaves = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const uint32_t base = uint32_t(round) * 1000000u;
+    const std::string reported = runAndKill("saves", base, round, random);
+    int64_t last[2];
+    lastReported(reported, last);
     if (last[0] >= 0 || last[1] >= 0) ++killedAfterSaves;
 
     for (int p = 0; p < 2; ++p) {
@@ -156,7 +213,7 @@ TEST_F(UserKillTest, EveryPlayerKeepsItsLastCompletedSave) {
       // player after its last report (or its first of the round).
       const int64_t inFlight = last[p] >= 0 ? last[p] + 2 : int64_t(base) + p;
       const int64_t held = last[p] >= 0 ? last[p] : expected[p];
-      const int64_t got = readBack(p);
+      const int64_t got = readBack(kPlayers[p]);
       if (held < 0) {
         EXPECT_TRUE(got == -1 || got == inFlight) << got;
       } else {
