@@ -356,6 +356,28 @@ TEST_F(Souvenirs, EveryWayOutOfTheLastStopsSouvenirLeadsToTheJourneysEnd) {
   }
 }
 
+TEST_F(Souvenirs, TheSavedBoxesKeepTheirStopModeAndJourneysEnd) {
+  user->setSouvenir(6, true);
+  auto* souvenir = open<CAppFormSouvenir>(CAppFormSouvenir::kFormId);
+  ASSERT_NE(souvenir, nullptr);
+  souvenir->showEarnedSouvenir(6);
+  ASSERT_EQ(user->storeForm(0, souvenir), 0);
+  auto* again = open<CAppFormSouvenir>(CAppFormSouvenir::kFormId);
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(user->restoreForm(0, again, true), 0);
+  EXPECT_EQ(again->shownStop(), 6);
+  EXPECT_TRUE(again->earnedMode());
+
+  auto* stats = open<CAppFormStats>(CAppFormStats::kFormId);
+  ASSERT_NE(stats, nullptr);
+  stats->markJourneyEnd();
+  ASSERT_EQ(user->storeForm(0, stats), 0);
+  auto* restored = open<CAppFormStats>(CAppFormStats::kFormId);
+  ASSERT_NE(restored, nullptr);
+  ASSERT_EQ(user->restoreForm(0, restored, true), 0);
+  EXPECT_TRUE(restored->journeyEnd());
+}
+
 TEST_F(Souvenirs, AStopPastTheJourneyIsHeldToTheLast) {
   auto* form = open<CAppFormSouvenir>(CAppFormSouvenir::kFormId);
   ASSERT_NE(form, nullptr);
