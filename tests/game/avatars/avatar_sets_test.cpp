@@ -4,7 +4,7 @@
 // screen the shared sets and, per contestant, the sets its parts name).
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,11 +32,13 @@ std::vector<uint16_t> gameSets(int g, const uint8_t p[6]) {
 
 TEST(AvatarSets, EveryPictureAnAvatarShowsIsInTheSetsLoadedThere) {
   const Catalogue c = readCatalogue();
-  std::map<uint16_t, uint16_t> setOf;  // blob -> the avatar set holding it
+  constexpr uint16_t kNoSet = 0xFFFF;
+  std::vector<uint16_t> setOf(0x10000, kNoSet);  // blob -> the avatar set holding it
+  bool any = false;
   for (const SpriteSet& s : c.sets)
     if (s.file == "Vantelo-Avatars.pdb" && s.id < 1000)
-      for (uint16_t b : s.blobs) setOf[b] = s.id;
-  ASSERT_FALSE(setOf.empty()) << "no avatar sets in " << kDataFolder;
+      for (uint16_t b : s.blobs) setOf[b] = s.id, any = true;
+  ASSERT_TRUE(any) << "no avatar sets in " << kDataFolder;
   // Frames of each animation's table; the editor shows only the idle ones.
   const uint8_t frames[16] = {1, 1, 16, 3, 3, 4, 3, 3, 4, 18, 13, 10, 10, 5, 8, 5};
   const bool inEditor[16] = {true, true, false, false, false, false, false, false,
@@ -47,6 +49,7 @@ TEST(AvatarSets, EveryPictureAnAvatarShowsIsInTheSetsLoadedThere) {
                                            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0, 3, 4}};
   int faults = 0;
   uint8_t p[6];
+  CAppAvatar a;
   for (int g = 0; g < 2 && faults < 10; ++g) {
     int count = 0;
     const uint16_t* editor = AppAvatarSets::forGender(uint32_t(g), &count);
@@ -66,7 +69,6 @@ TEST(AvatarSets, EveryPictureAnAvatarShowsIsInTheSetsLoadedThere) {
                     for (int i = 0; i < 6; ++i) r[23 + i] = p[i];
                     r[41] = uint8_t(animation);
                     r[42] = frame;
-                    CAppAvatar a;
                     if (a.readRecord(r, sizeof r) != 0) {
                       ADD_FAILURE() << "record refused";
                       return;
@@ -74,25 +76,18 @@ TEST(AvatarSets, EveryPictureAnAvatarShowsIsInTheSetsLoadedThere) {
                     uint16_t ids[6];
                     const int n = CAppGadgetAvatar::layerImages(a, ids);
                     for (int i = 0; i < n && faults < 10; ++i) {
-                      auto it = setOf.find(ids[i]);
-                      const std::string what = "gender " + std::to_string(g) + " animation " +
-                                               std::to_string(animation) + ": picture " + std::to_string(ids[i]);
-                      if (it == setOf.end()) {
-                        ADD_FAILURE() << what << " is in no avatar set";
-                        ++faults;
-                        continue;
-                      }
+                      const uint16_t set = setOf[ids[i]];
                       auto has = [&](const std::vector<uint16_t>& sets) {
-                        return std::find(sets.begin(), sets.end(), it->second) != sets.end();
+                        return std::find(sets.begin(), sets.end(), set) != sets.end();
                       };
-                      if (!has(game)) {
-                        ADD_FAILURE() << what << " (set " << it->second << ") is not loaded by the game screen";
-                        ++faults;
-                      }
-                      if (inEditor[animation] && !has(editorSets)) {
-                        ADD_FAILURE() << what << " (set " << it->second << ") is not loaded by the editor";
-                        ++faults;
-                      }
+                      const bool inGame = set != kNoSet && has(game);
+                      const bool shownInEditor = !inEditor[animation] || (set != kNoSet && has(editorSets));
+                      if (inGame && shownInEditor) continue;
+                      ADD_FAILURE() << "gender " << g << " animation " << animation << ": picture " << ids[i]
+                                    << (set == kNoSet ? " is in no avatar set"
+                                        : !inGame     ? " is not in the sets the game screen loads"
+                                                      : " is not in the sets the editor loads");
+                      ++faults;
                     }
                   }
               }
