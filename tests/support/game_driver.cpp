@@ -18,14 +18,17 @@
 namespace gamedriver {
 
 uint32_t Random::state = 1;
+uint64_t Random::draws = 0;
 
 int Random::draw() {
+  ++draws;
   state = state * 1103515245u + 12345u;
   return int((state >> 16) & 0x7FFF);
 }
 
 void Random::use(uint32_t seed) {
   state = seed;
+  draws = 0;
   KRSetRandomSource(&Random::draw);
 }
 
@@ -45,7 +48,8 @@ GameDriver::~GameDriver() {
   Random::release();
 }
 
-bool GameDriver::startApp() {
+bool GameDriver::startApp(uint32_t seed) {
+  Random::use(seed);
   if (started_->start() < 0) return false;
   // The first user is created and made current over the next two steps.
   app()->tick();
@@ -91,7 +95,7 @@ CAppGameForm* GameDriver::openGame(const GameSetup& setup) {
 void GameDriver::frame(uint32_t ticks) {
   started_->backend()->advanceMs(uint64_t(ticks) * 10);
   app()->step();
-  app()->drawFrame();
+  if (drawFrames) app()->drawFrame();
   ++frames_;
 }
 

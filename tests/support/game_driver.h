@@ -30,6 +30,7 @@ namespace gamedriver {
 // sequence (the draw is its top 15 bits).
 struct Random {
   static uint32_t state;
+  static uint64_t draws;  // numbers drawn since use()
   static int draw();
   // Installs the sequence at that seed as the platform's source.
   static void use(uint32_t seed);
@@ -62,8 +63,9 @@ class GameDriver {
   GameDriver& operator=(const GameDriver&) = delete;
 
   // Starts the application over the built data set and lets it create its
-  // first user; false when it did not start.
-  bool startApp();
+  // first user, on the seeded sequence (so the user's avatar, and with it
+  // every later draw, is the same each time); false when it did not start.
+  bool startApp(uint32_t seed = 1);
   // A new game of the setup's stop, opened over the user form as the
   // journey map opens it; null when it did not open.
   CAppGameForm* openGame(const GameSetup& setup);
@@ -94,6 +96,8 @@ class GameDriver {
   // box was answered.
   bool answerMessageBox();
   Answers answers;
+  // Whether each frame is also drawn (as the program does).
+  bool drawFrames = true;
   // Frames a box that waits (a computer solving) may stay before it is
   // skipped.
   int boxPatience = 3000;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,15 +189,77 @@ class PlayTest : public ::testing::Test {
             for (int i = 0; i < game->playerCount(); ++i) scores[i] = game->player(i)->roundScore();
           lastPhase = phase;
           if (driver->gameOver()) return true;
+          if (everyFrame) {
+            everyFrame();
+            game = driver->game();
+            if (!game) return true;
+          }
           personActs(bonus, style);
           return false;
         },
         limit);
     log.finished = ended && driver->gameOver();
+    if (!log.finished) {
+      CAppGameForm* game = driver->game();
+      ADD_FAILURE() << "the game did not end: frames " << driver->framesRun() << ", top form " << driver->topFormId()
+                    << (game ? "" : ", no game form") << ", round " << (game ? game->roundNumber() : 0) << ", phase "
+                    << (game ? game->phase() : 0) << ", current " << (game ? game->currentPlayer() : 0);
+    }
     return log.finished;
   }
 
   std::unique_ptr<gamedriver::GameDriver> driver;
+  // Runs on every frame before the person moves (a test's own step, such as
+  // saving and resuming the game).
+  std::function<void()> everyFrame;
 };
+
+// The checks every round of every game meets.
+inline void expectRoundsByTheRules(const GameLog& log) {
+  for (const RoundEnd& r : log.rounds) {
+    SCOPED_TRACE(testing::Message() << "round " << r.number);
+    const std::string called(r.lettersCalled.begin(), r.lettersCalled.end());
+    EXPECT_TRUE(distinctLetters(r.lettersCalled)) << called;
+    // The solution shows at every round's end.
+    EXPECT_EQ(r.shown, r.answer);
+    if (r.winner < 0) continue;
+    switch (r.type) {
+      case F::kTossUp:
+        EXPECT_EQ(r.pay, 1000 * r.number);
+        break;
+      case F::kNormal:
+      case F::kJackpot:
+      case F::kMystery:
+        // Nobody takes the jackpot: a round solved by typing pays its
+        // score, 1,000 when it is empty; a letter that completes the board
+        // adds its amount first.
+        if (r.typed) EXPECT_EQ(r.pay, r.scoreBeforePay == 0 ? 1000 : r.scoreBeforePay);
+        else EXPECT_GE(r.pay, r.scoreBeforePay);
+        EXPECT_GT(r.pay, 0);
+        break;
+      case F::kBonus:
+        // The bonus wheel's amounts: 25,000 to 100,000 in steps of 5,000.
+        EXPECT_GE(r.pay, 25000);
+        EXPECT_LE(r.pay, 100000);
+        EXPECT_EQ(r.pay % 5000, 0);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// The banks are the rounds' pay and the mystery prizes.
+inline void expectBanksAddUp(const gamedriver::GameDriver& d, const GameLog& log, int contestants) {
+  int32_t paid[3] = {};
+  for (const RoundEnd& r : log.rounds)
+    if (r.winner >= 0) paid[r.winner] += r.pay;
+  int32_t extra = 0;
+  for (int i = 0; i < contestants; ++i) {
+    EXPECT_GE(d.bank(i), paid[i]) << i;
+    extra += d.bank(i) - paid[i];
+  }
+  EXPECT_EQ(extra, 10000 * log.mysteryWins);
+}
 
 }  // namespace playtest
