@@ -70,6 +70,29 @@ TEST_F(JourneyMap, EachLegRunsFromItsStopToTheNextWithinTheMap) {
   }
 }
 
+TEST_F(JourneyMap, AMarkCrossingAQuadrantsEdgeIsPaintedIntoBothQuadrants) {
+  CAppFormMap* map = open<CAppFormMap>(CAppFormMap::kFormId);
+  ASSERT_NE(map, nullptr);
+  // Every stop label left of its pin that reaches over the quadrants'
+  // vertical edge: its pixels just left and right of the edge are the
+  // label's navy, not the map's picture.
+  const int edge = KRFLayoutValue(592);
+  int crossing = 0;
+  for (int k = 0; k < CAppFormMap::kStops; ++k) {
+    const CAppFormMap::Point a = map->mapPoint(k);
+    const int width = map->graphics()->getImageWidth(CAppFormMap::kFirstStopLabel + k);
+    const int offset = KRFLayoutValue(k == 0 ? 581 : 582);
+    const int left = a.x - width - offset, right = a.x - offset;
+    if (!(left + 2 < edge && right - 2 > edge)) continue;
+    ++crossing;
+    for (int x : {edge - 2, edge + 1}) {
+      const uint16_t p = mapPixel({int16_t(x), int16_t(a.y - 5)});  // above the text
+      EXPECT_GT(p & 0x1F, p >> 11) << "stop " << k << " at x " << x;  // more blue than red
+    }
+  }
+  EXPECT_GT(crossing, 0);  // the data set has such a stop
+}
+
 TEST_F(JourneyMap, TravellingToEachStopGlidesFromThePreviousAndPaintsTheLeg) {
   for (int stop = 1; stop < CAppFormMap::kStops; ++stop) {
     SCOPED_TRACE("to stop " + std::to_string(stop));
