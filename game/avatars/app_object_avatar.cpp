@@ -7,14 +7,11 @@
 #include <string>
 
 #include "game/forms/app_user_form.h"
-#include "krf/core/krf_application.h"
 #include "krf/core/krf_metrics.h"
 #include "krf/core/krf_stream.h"
 #include "krf/core/krf_text.h"
-#include "krf/forms/krf_form_handler.h"
 #include "krf/gadgets/krf_gadget_support.h"
 #include "krf/services/krf_database.h"
-#include "krf/services/krf_ui.h"
 
 #include "game/avatars/app_avatar_stage.h"
 
@@ -163,8 +160,7 @@ void CAppAvatar::setPart(int i, uint32_t value) {
 void CAppAvatar::setName(std::u16string_view name) { copyName(name_, name); }
 
 void CAppAvatar::setName(const char16_t* name) {
-  setName(name ? std::u16string_view(name, nameLength(name) < kNameSize ? KRStrLen(name) : kNameSize)
-               : std::u16string_view());
+  setName(name ? std::u16string_view(name, nameLength(name)) : std::u16string_view());
 }
 
 void CAppAvatar::setUserName(std::u16string_view name) { copyName(userName_, name); }

@@ -386,6 +386,23 @@ TEST_F(AvatarTest, RecordWithValuesOutOfRangeIsRefused) {
   EXPECT_EQ(std::u16string(a.name()), u"xxxxxxxxxx");
 }
 
+TEST_F(AvatarTest, NamesKeepTenCharactersAndChoicesOutOfRangeAreIgnored) {
+  CAppAvatar a;
+  a.setName(u"Abcdefghijklm");
+  EXPECT_EQ(std::u16string(a.name()), u"Abcdefghij");
+  a.setName(static_cast<const char16_t*>(nullptr));
+  EXPECT_EQ(a.name()[0], 0);
+  a.setUserName(u"Bob");
+  EXPECT_EQ(std::u16string(a.userName()), u"Bob");
+  a.setGender(1);
+  a.setGender(2);
+  EXPECT_EQ(a.gender(), 1);
+  a.setPart(4, 11);
+  a.setPart(4, 12);
+  a.setPart(6, 0);
+  EXPECT_EQ(a.part(4), 11);
+}
+
 class AvatarDatabaseTest : public AvatarTest {
  protected:
   void SetUp() override {
