@@ -27,7 +27,7 @@ constexpr uint16_t kLayoutMapPointTop = 579;   // A(k) = (579 - 2k, 578 - 2k)
 constexpr uint16_t kLayoutCurrentLabelOffset = 581, kLayoutLabelOffset = 582, kLayoutRouteThickness = 583,
                    kLayoutViewHeight = 584, kLayoutQuadrantHeight = 591, kLayoutQuadrantWidth = 592,
                    kLayoutScreenWidth = 864;
-constexpr uint16_t kUserFormId = 1190, kTitleFormId = 1000, kGameFormId = 1010, kRestoreFailedAlert = 1240;
+constexpr uint16_t kUserFormId = 1190, kGameFormId = 1010, kRestoreFailedAlert = 1240;
 constexpr int kQuadrants = 4;
 
 int16_t layout(uint16_t index) { return KRFLayoutValue(index, 0); }
@@ -261,9 +261,7 @@ void CAppFormMap::openGameForm() {
   if (!game || forms->openForm(kGameFormId, game, parameter()) < 0) return;
   if (!user_->resumeSavedGame || user_->savedGameSize == 0) return;
   if (user_->restoreForm(0, game, true) < 0) {
-    forms->closeFormsAbove(kUserFormId, 0);
-    if (CKRFForm* title = dynamic_cast<CKRFForm*>(app_->createByName("frmtitle")))
-      forms->openForm(kTitleFormId, title, 0);
+    appjourney::backToTitle(forms);
     CAppAlertForm* alert = new (std::nothrow) CAppAlertForm;
     if (alert) forms->openForm(kRestoreFailedAlert, alert, 0);
     return;
@@ -277,13 +275,7 @@ int CAppFormMap::handleCommandEvent(KRFMenuCommandEvent* event) {
   if (event->commandId == kBack) {
     invalidate();
     markClosing();
-    if (travelling_) {
-      if (CKRFFormHandler* forms = appjourney::formHandler(this)) {
-        forms->closeFormsAbove(kUserFormId, 0);
-        if (CKRFForm* title = app_ ? dynamic_cast<CKRFForm*>(app_->createByName("frmtitle")) : nullptr)
-          forms->openForm(kTitleFormId, title, 0);
-      }
-    }
+    if (travelling_) appjourney::backToTitle(appjourney::formHandler(this));
     return 1;
   }
   if (event->commandId == kContinue) {
@@ -292,11 +284,7 @@ int CAppFormMap::handleCommandEvent(KRFMenuCommandEvent* event) {
       // The last stop's games done: the journey is over, not moved on.
       if (user_->stopIndex >= kLastStop) {
         CKRFFormHandler* forms = appjourney::formHandler(this);
-        if (forms) {
-          forms->closeFormsAbove(kUserFormId, 0);
-          if (CKRFForm* title = app_ ? dynamic_cast<CKRFForm*>(app_->createByName("frmtitle")) : nullptr)
-            forms->openForm(kTitleFormId, title, 0);
-        }
+        appjourney::backToTitle(forms);
         appjourney::endJourney(forms, user_);
         return 1;
       }

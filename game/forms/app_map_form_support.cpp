@@ -103,10 +103,15 @@ void setMenu(CKRFForm* form, uint16_t menuId) {
   if (CKRFMenuHandler* menus = form->menuHandler()) menus->setMenu(menuId);
 }
 
-CAppFormSouvenir* showEarnedSouvenir(CKRFFormHandler* forms, CAppUserForm* user) {
-  if (!forms || !user) return nullptr;
+void backToTitle(CKRFFormHandler* forms) {
+  if (!forms) return;
   forms->closeFormsAbove(kUserFormId, 0);
   openTitle(forms);
+}
+
+CAppFormSouvenir* showEarnedSouvenir(CKRFFormHandler* forms, CAppUserForm* user) {
+  if (!forms || !user) return nullptr;
+  backToTitle(forms);
   auto* souvenir = openNew<CAppFormSouvenir>(forms, CAppFormSouvenir::kFormId);
   const int stop = boundedStop(user->stopIndex);
   user->setSouvenir(uint32_t(stop), true);
@@ -116,8 +121,7 @@ CAppFormSouvenir* showEarnedSouvenir(CKRFFormHandler* forms, CAppUserForm* user)
 
 CAppFormStats* showLastGameStats(CKRFFormHandler* forms) {
   if (!forms) return nullptr;
-  forms->closeFormsAbove(kUserFormId, 0);
-  openTitle(forms);
+  backToTitle(forms);
   auto* stats = openNew<CAppFormStats>(forms, CAppFormStats::kFormId);
   if (stats) stats->fillTable(CAppFormStats::kModeLastGame);
   return stats;

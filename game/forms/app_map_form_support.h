@@ -48,6 +48,8 @@ void placeAboveSoftKeys(CKRFForm* form);
 // Switches the form's soft-key menu.
 void setMenu(CKRFForm* form, uint16_t menuId);
 
+// Every form above the user form closed and a new title opened.
+void backToTitle(CKRFFormHandler* forms);
 // The title with the souvenir of the current stop on top, earned now.
 CAppFormSouvenir* showEarnedSouvenir(CKRFFormHandler* forms, CAppUserForm* user);
 // The title with the last game's statistics on top.
