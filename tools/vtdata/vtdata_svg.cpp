@@ -8,6 +8,19 @@
 #include <cmath>
 #include <utility>
 
+// Font lookups made while SVG text is laid out keep fontconfig's caches
+// for the life of the process; the leak checker of the sanitizer build is
+// told they are not leaks of ours.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VTDATA_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VTDATA_ASAN)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libpango\nleak:libharfbuzz\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace vtdata {
 
 namespace {
