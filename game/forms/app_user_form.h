@@ -123,7 +123,10 @@ class CAppUserForm : public CKRFForm {
   // avatar, then saveUser.
   KRStatus selectUser(int16_t userIndex);
   // userName and the preferences' name of that index := newName (-1 when
-  // the index has none, -6 when the name is refused), then saves under it.
+  // the index has none or the name is refused), then saves under it; only
+  // once that save is made does the old name's save go, so a rename cut
+  // short leaves the progress under one name or both. A failed save keeps
+  // the old name.
   KRStatus renameUser(int16_t userIndex, std::u16string_view newName);
   // Writes the whole form stack into the save database of that user
   // (-1 without a save name or with an empty one).
