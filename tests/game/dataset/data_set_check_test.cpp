@@ -32,9 +32,10 @@ namespace frm = krf_form_resource;
 constexpr uint16_t kNone = 0xFFFF;
 
 // What a form resource names: pictures (blob ids) and string ids, each
-// with where it is named.
+// with where it is named, and its menu.
 struct Named {
   std::vector<std::pair<uint16_t, std::string>> images, strings;
+  uint16_t menu = 0xFFFF;
 };
 
 void image(Named& n, const uint8_t* p, const std::string& where) {
@@ -138,6 +139,7 @@ bool namedBy(const uint8_t* data, uint32_t size, Named& n) {
   for (int i = 0; i < 8; ++i) image(n, h + frm::kFrameImages + 2 * i, "the frame");
   for (int i = 0; i < 3; ++i) image(n, h + frm::kTitleImages + 2 * i, "the title bar");
   text(n, h + frm::kTitleString, "the title");
+  n.menu = be::u16(h + frm::kMenu);
   const uint16_t flags = be::u16(h + frm::kFlags);
   if (flags & frm::kFlagBlock) {
     const uint16_t length = in.be16();
@@ -233,6 +235,16 @@ TEST_F(DataSetCheck, BlobIdsAreUniqueAcrossSpriteSets) {
   }
 }
 
+TEST_F(DataSetCheck, BlobIdsFitTheProgramsSpriteMap) {
+  // The program's sprite map has 5000 entries; a blob beyond it never shows.
+  for (const SpriteSet& s : catalogue->sets)
+    for (uint16_t blob : s.blobs)
+      if (blob >= 5000) {
+        ADD_FAILURE() << s.file << " set " << s.id << " holds blob " << blob << ", beyond the sprite map";
+        break;
+      }
+}
+
 TEST_F(DataSetCheck, EveryFormOpensInsideTheScreenWithWhatItNames) {
   std::set<uint16_t> blobs;
   for (const SpriteSet& s : catalogue->sets) blobs.insert(s.blobs.begin(), s.blobs.end());
@@ -260,6 +272,11 @@ TEST_F(DataSetCheck, EveryFormOpensInsideTheScreenWithWhatItNames) {
       for (const auto& [image, where] : named.images)
         if (!blobs.count(image)) ADD_FAILURE() << formName << ": " << where << " names picture " << image
                                                << ", which no sprite set holds";
+      if (named.menu != kNone && named.menu != 0) {
+        KRResourceRef menu;
+        if (!menu.lock(KRFourCC("qMNU"), named.menu))
+          ADD_FAILURE() << formName << ": names menu " << named.menu << ", which no data file holds";
+      }
       for (const auto& [string, where] : named.strings) {
         KRResourceRef s;
         if (!s.lockString(string)) ADD_FAILURE() << formName << ": " << where << " names text " << string
