@@ -2,6 +2,7 @@
 // prize overlay's states, the side sparkle, and the small wheel's strip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/wheel/app_wheel_small.h"
@@ -20,7 +21,18 @@ std::vector<gametest::Art> overlayArt() {
   std::vector<gametest::Art> art;
   for (uint16_t id = 796; id <= 823; ++id) art.push_back({id, 20 + (id - 796), 10 + (id - 796)});
   for (uint16_t id = 668; id <= 682; ++id) art.push_back({id, 6, 30});
+  art.push_back({608, 100, 10});  // the empty power bar
+  art.push_back({609, 100, 10});  // the full one
+  art.push_back({565, 12, 20});   // the panels' side pieces
+  art.push_back({566, 12, 20});
   return art;
+}
+// The colour the stand-in set gives a picture.
+uint16_t standInColour(uint16_t id) {
+  const auto art = overlayArt();
+  for (size_t i = 0; i < art.size(); ++i)
+    if (art[i].id == id) return gametest::colourAt(i);
+  return 0;
 }
 constexpr uint16_t kOverlaySet = 40;
 
@@ -276,6 +288,42 @@ TEST_F(GameScreen, TheSparkleRunsOnceAtARoundsStartAndLoopsInRoundOver) {
   advance(10);
   game->stepSparkle();
   EXPECT_TRUE(game->sparkleRunning());
+}
+
+// ---------------------------------------------------------------------------
+// The power bar and the panels' side pieces.
+
+TEST_F(GameScreen, ThePowerBarNeverDrawsWiderThanTheFullPicture) {
+  int16_t* v = app->table.values;
+  v[752] = 100, v[753] = 10, v[754] = 200, v[755] = 60;
+  game->setPhase(F::kPhasePower);
+  const KRRect bar{60, 200, 180, 10};
+  for (int power : {0, 50, 100, 119}) {
+    clearScreen();
+    game->setPower(int8_t(power));
+    app->graphics()->invalidateAll();
+    game->drawForeground();
+    app->graphics()->flip();
+    // The full picture is 100 wide: 119 percent of 100 shows all of it.
+    EXPECT_EQ(count(bar, standInColour(609)), std::min(power, 100) * 10) << power;
+    EXPECT_EQ(count(bar, standInColour(608)), (100 - std::min(power, 100)) * 10) << power;
+  }
+}
+
+TEST_F(GameScreen, TheSidePiecesShowOnlyWhereThePanelsLeaveRoom) {
+  int16_t* v = app->table.values;
+  v[768] = 150, v[770] = 60;
+  const KRRect left{0, 150, 40, 20}, right{190, 150, 50, 20};
+  for (int16_t start : {int16_t(0), int16_t(20)}) {
+    v[767] = start;
+    clearScreen();
+    app->graphics()->invalidateAll();
+    game->drawBackground();
+    app->graphics()->flip();
+    const int expected = start > 0 ? 12 * 20 : 0;
+    EXPECT_EQ(count(left, standInColour(565)), expected) << start;
+    EXPECT_EQ(count(right, standInColour(566)), expected) << start;
+  }
 }
 
 // ---------------------------------------------------------------------------
