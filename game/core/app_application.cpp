@@ -504,6 +504,7 @@ CAppAlertForm* CAppApplication::showAlertForm(uint16_t titleId, uint16_t textId,
   CAppAlertForm* form = openForm<CAppAlertForm>(kAlertFormId);
   if (!form) return nullptr;
   form->setTitleFromResource(titleId);
+  app_nav::upperCaseTitle(form);
   form->setGadgetValue(CAppAlertForm::kTextGadget, textId);
   form->setGadgetValue(CAppAlertForm::kButtonGadget, buttonId);
   return form;

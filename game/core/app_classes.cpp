@@ -5,6 +5,9 @@
 #include "game/avatars/app_avatar.h"
 #include "game/forms/app_game_form.h"
 #include "game/forms/app_game_over_form.h"
+#include "game/forms/app_message_form.h"
+#include "game/forms/app_souvenir_form.h"
+#include "game/forms/app_stats_form.h"
 #include "game/forms/app_title_form.h"
 #include "game/forms/app_user_form.h"
 #include "game/gadgets/app_gadget_boardbutton.h"
@@ -28,9 +31,12 @@ const KRFClassRecord kGameClasses[] = {
     {"frmgo", &make<CAppGameOverForm>},
     {"gdtMrq", &make<CKRFGadgetMarquee>},
     {"gdtButt2", &make<CAppGadgetMyButton>},
+    {"frmdinky", &make<CAppDinkyForm>},
     {"objava", &make<CAppAvatar>},
     {"gavatar", &make<CAppGadgetAvatar>},
     {"gdtButt3", &make<CAppGadgetBoardButton>},
+    {"frmsouv", &make<CAppFormSouvenir>},
+    {"frmstats", &make<CAppFormStats>},
 };
 
 }  // namespace

@@ -232,7 +232,9 @@ TEST_F(DataTool, TheDataSetsFirstFileGivesTheProgramsTexts) {
   EXPECT_EQ(managerString(2235), u"Sorry");
   EXPECT_EQ(managerString(1012), u"OK");
   for (uint16_t id : {800, 801, 802, 2236, 2237, 2238, 2239, 2240}) EXPECT_FALSE(managerString(id).empty()) << id;
-  for (int16_t mode : {67, 68, 69, 70, 74, 75, 90, 91}) EXPECT_EQ(KRIsGraphicsModeAvailable(mode), 1) << mode;
+  // The portrait modes whose screens the data set covers, and only those.
+  for (int16_t mode : {68, 74, 90}) EXPECT_EQ(KRIsGraphicsModeAvailable(mode), 1) << mode;
+  for (int16_t mode : {67, 69, 70, 75, 91}) EXPECT_EQ(KRIsGraphicsModeAvailable(mode), 0) << mode;
   ASSERT_EQ(m.setGraphicsModeAndLanguage(90, 1031), 0);  // other languages fall back to English
   EXPECT_EQ(managerString(2235), u"Sorry");
 }
