@@ -3,10 +3,21 @@
 // on the next frame step. Runs over the data set the build wrote.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "game/core/app_application.h"
+#include "game/avatars/app_avatar.h"
 #include "game/core/app_preferences.h"
+#include "game/forms/app_game_form.h"
+#include "game/forms/app_game_over_form.h"
+#include "game/forms/app_message_form.h"
+#include "game/forms/app_souvenir_form.h"
+#include "game/forms/app_stats_form.h"
+#include "game/forms/app_title_form.h"
+#include "game/gadgets/app_gadget_boardbutton.h"
+#include "game/gadgets/app_gadget_marquee.h"
+#include "game/gadgets/app_gadget_mybutton.h"
 #include "game/forms/app_user_form.h"
 #include "krf/core/krf_application.h"
 #include "krf/forms/krf_form_handler.h"
@@ -42,6 +53,26 @@ TEST(AppApplication, EachOfTheEightModesHasItsTableAndNoOtherCodeDoes) {
     EXPECT_EQ(t->values[applayout::kLogicalHeight], modes[i].height) << codes[i];
   }
   for (uint16_t bad : {0, 66, 71, 81, 92, 0xFFFF}) EXPECT_EQ(app.selectScreenMode(bad), nullptr) << bad;
+}
+
+TEST(AppApplication, EveryGameClassIsMadeByItsTag) {
+  CAppApplication app;
+  ASSERT_EQ(app.registerClasses(), 0);
+  auto made = [&](const char* tag) { return std::unique_ptr<CKRFObject>(app.createByName(tag)); };
+  EXPECT_NE(dynamic_cast<CAppGameForm*>(made("frmgame").get()), nullptr);
+  EXPECT_NE(dynamic_cast<CAppTitleForm*>(made("frmtitle").get()), nullptr);
+  EXPECT_NE(dynamic_cast<CAppUserForm*>(made("frmuser").get()), nullptr);
+  EXPECT_NE(dynamic_cast<CAppGameOverForm*>(made("frmgo").get()), nullptr);
+  EXPECT_NE(dynamic_cast<CKRFGadgetMarquee*>(made("gdtMrq").get()), nullptr);
+  EXPECT_NE(dynamic_cast<CAppGadgetMyButton*>(made("gdtButt2").get()), nullptr);  // the push button
+  EXPECT_NE(dynamic_cast<CAppDinkyForm*>(made("frmdinky").get()), nullptr);
+  EXPECT_NE(dynamic_cast<CAppAvatar*>(made("objava").get()), nullptr);
+  EXPECT_NE(dynamic_cast<CAppGadgetAvatar*>(made("gavatar").get()), nullptr);
+  EXPECT_NE(dynamic_cast<CAppGadgetBoardButton*>(made("gdtButt3").get()), nullptr);
+  EXPECT_NE(dynamic_cast<CAppFormSouvenir*>(made("frmsouv").get()), nullptr);
+  EXPECT_NE(dynamic_cast<CAppFormStats*>(made("frmstats").get()), nullptr);
+  EXPECT_NE(made("gdtButton"), nullptr);  // the framework's classes come first
+  EXPECT_EQ(made("frmnone"), nullptr);
 }
 
 TEST(AppApplication, QuietFramesSlowTheStepAfterTwentyFive) {
