@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* kSource = "app_form_game";
 
-int16_t L(int index) { return gKRFLayoutTable ? gKRFLayoutTable->values[index] : int16_t(0); }
+// Entry n of the current layout table (0 outside it).
+int16_t L(int index) { return CAppGameForm::layoutAt(uint16_t(index)); }
 
 constexpr int kBackdropPlane = 1;
 constexpr int kFirstStopPicture = 5;

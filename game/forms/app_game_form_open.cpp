@@ -32,7 +32,8 @@ namespace {
 
 constexpr const char* kSource = "app_form_game";
 
-int16_t L(int index) { return gKRFLayoutTable ? gKRFLayoutTable->values[index] : int16_t(0); }
+// Entry n of the current layout table (0 outside it).
+int16_t L(int index) { return CAppGameForm::layoutAt(uint16_t(index)); }
 
 // The backdrop plane and the wheels' backdrop picture.
 constexpr int kBackdropImage = 1;

@@ -22,7 +22,8 @@ namespace {
 constexpr const char* kSource = "app_form_game";
 constexpr uint16_t kMinVersion = 1;
 
-int16_t L(int index) { return gKRFLayoutTable ? gKRFLayoutTable->values[index] : int16_t(0); }
+// Entry n of the current layout table (0 outside it).
+int16_t L(int index) { return CAppGameForm::layoutAt(uint16_t(index)); }
 
 // The overlay's pictures run from 796 to 823.
 constexpr uint16_t kFirstOverlayPicture = 796, kLastOverlayPicture = 823;
