@@ -2,7 +2,7 @@
 // map opens it: its gadgets, its contestants, its round from the journey's
 // round counter, what it loads, and what closing gives back. With
 // VANTELO_SCREEN_SHOTS naming a folder, the screens a player sees are
-// written there as PPM pictures at 240 x 320 and 480 x 640.
+// written there as PPM pictures at 240 x 320, 480 x 640 and 480 x 800.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -174,9 +174,12 @@ TEST_F(GameOpen, ClosingGivesBackWhatOpeningTook) {
 }
 
 TEST_F(GameOpen, ScreensAPlayerSees) {
-  for (int scale : {1, 2}) {
-    begin(240 * scale, 320 * scale);
-    const std::string size = scale == 1 ? "240x320" : "480x640";
+  const struct {
+    int width, height;
+  } screens[] = {{240, 320}, {480, 640}, {480, 800}};
+  for (const auto& screen : screens) {
+    begin(screen.width, screen.height);
+    const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
     // The jackpot round of stop 4: its title flying in, then the turn.
     F* g = open(1, 4, 4);
     ASSERT_NE(g, nullptr);
