@@ -10,6 +10,7 @@
 #include "game/avatars/app_avatar.h"
 #include "game/avatars/app_avatar_forms.h"
 #include "game/forms/app_user_form.h"
+#include "krf/core/krf_stream.h"
 #include "krf/forms/krf_form.h"
 #include "krf/forms/krf_form_handler.h"
 #include "krf/gadgets/krf_gadget.h"
@@ -96,6 +97,46 @@ TEST_F(AvatarEditorTest, SpinnersOfferEachPartsChoicesAndShowTheAvatar) {
   ASSERT_NE(figure, nullptr);
   EXPECT_EQ(figure->avatar(), avatar.get());
   EXPECT_EQ(figure->state(), 65537u);
+}
+
+TEST_F(AvatarEditorTest, FigureDrawsInsideItsRectangleAndSavesItsState) {
+  CAppAvatarEditForm* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  auto* figure = dynamic_cast<CAppGadgetAvatar*>(editor->getGadget(appavatar::kAvatarGadget));
+  ASSERT_NE(figure, nullptr);
+  const KRRect r = figure->absoluteRect();
+  EXPECT_EQ(r.width, 30);
+  EXPECT_EQ(r.height, 40);
+  // The stage behind the figure, drawn alone, then with the figure on it.
+  auto frame = [&](bool shown) {
+    figure->setShown(shown);
+    rig->app->graphics()->invalidateAll();
+    rig->app->drawFrame();
+    const KRPlane* s = KRGetScreenPlane();
+    std::vector<uint16_t> px;
+    for (int y = r.y - 4; y < r.y + r.height + 4; ++y)
+      for (int x = r.x - 4; x < r.x + r.width + 4; ++x) px.push_back(s->pixels16()[size_t(y) * s->pitch + x]);
+    return px;
+  };
+  frame(false);
+  const std::vector<uint16_t> bare = frame(false), dressed = frame(true);
+  ASSERT_EQ(bare, frame(false)) << "the screen does not settle";
+  int changedInside = 0, changedOutside = 0;
+  const int w = r.width + 8;
+  for (size_t i = 0; i < bare.size(); ++i) {
+    const int x = int(i % w) - 4, y = int(i / w) - 4;
+    const bool in = x >= 0 && y >= 0 && x < r.width && y < r.height;
+    if (bare[i] != dressed[i]) ++(in ? changedInside : changedOutside);
+  }
+  EXPECT_GT(changedInside, 200) << "the figure hardly shows";
+  EXPECT_EQ(changedOutside, 0) << "the figure spills out of its rectangle";
+
+  uint8_t state[4] = {};
+  KRStream w4 = KRStream::writeMemory(state, 4, 4);
+  EXPECT_EQ(figure->serialise(&w4), 0);
+  EXPECT_EQ(std::vector<uint8_t>(state, state + 4), (std::vector<uint8_t>{0, 1, 0, 1}));
+  KRStream shortRead = KRStream::readMemory(state, 3, 4);
+  EXPECT_LT(figure->serialise(&shortRead), 0);
 }
 
 TEST_F(AvatarEditorTest, CancelPutsThePartsBackAndKeepsTheGender) {
