@@ -308,23 +308,15 @@ KRStatus CAppUserForm::serialiseFields(KRStream* s) {
   if ((st = KRStreamSerialiseByte(s, stopRound, kMinVersion)) < 0) return st;
   if ((st = KRStreamSerialiseLong(s, firstGameWinnings, kMinVersion)) < 0) return st;
   if ((st = KRStreamSerialiseBytes(s, souvenirTaken, appuser::kStopCount, kMinVersion)) < 0) return st;
-  uint32_t totals[4] = {totalsSpare, totalWinnings, bestGameWinnings, bestStopWinnings};
-  if ((st = KRStreamSerialiseLongs(s, totals, 4, kMinVersion)) < 0) return st;
-  totalsSpare = totals[0];
-  totalWinnings = totals[1];
-  bestGameWinnings = totals[2];
-  bestStopWinnings = totals[3];
+  for (uint32_t* total : {&totalsSpare, &totalWinnings, &bestGameWinnings, &bestStopWinnings})
+    if ((st = KRStreamSerialiseLong(s, *total, kMinVersion)) < 0) return st;
   if ((st = KRStreamSerialiseChars(s, collectedLetters, appuser::kLetterSlots, kMinVersion)) < 0) return st;
   collectedLetters[appuser::kLetterSlots - 1] = u'\0';
   if ((st = KRStreamSerialiseLong(s, gameWinnings, kMinVersion)) < 0) return st;
   if ((st = KRStreamSerialiseLongs(s, computerBanks, 2, kMinVersion)) < 0) return st;
   if ((st = KRStreamSerialiseWords(s, tossUpScores, 2, kMinVersion)) < 0) return st;
-  uint32_t rounds[4] = {normalRoundScore, jackpotRoundScore, mysteryRoundScore, bonusRoundScore};
-  if ((st = KRStreamSerialiseLongs(s, rounds, 4, kMinVersion)) < 0) return st;
-  normalRoundScore = rounds[0];
-  jackpotRoundScore = rounds[1];
-  mysteryRoundScore = rounds[2];
-  bonusRoundScore = rounds[3];
+  for (uint32_t* round : {&normalRoundScore, &jackpotRoundScore, &mysteryRoundScore, &bonusRoundScore})
+    if ((st = KRStreamSerialiseLong(s, *round, kMinVersion)) < 0) return st;
   if ((st = KRStreamSerialiseByte(s, lettersWon, kMinVersion)) < 0) return st;
   if ((st = KRStreamSerialiseLong(s, roadsideRoundScore, kMinVersion)) < 0) return st;
   return KRStreamSerialiseByte(s, roadsideDone, kMinVersion);
