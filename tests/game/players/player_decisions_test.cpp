@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/forms/app_game_form.h"
+#include "krf/core/krf_application.h"
 #include "players_fixture.h"
 
 namespace {
@@ -15,6 +16,9 @@ using F = CAppGameForm;
 class PlayerDecisions : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No application here: a contestant made bare reads no layout table
+    // (an earlier test's table is gone with its application).
+    gKRFLayoutTable = nullptr;
     KRSetRandomSource(&scripted);
     setScript({});
   }
