@@ -361,7 +361,10 @@ int CAppApplication::runRenameUser() {
   }
   const std::u16string newName(opName_);
   removeAllForms();
-  const KRStatus st = restoreUser(save, 1);
+  // The old save stays until the user form has saved under the new name
+  // (its rename deletes the old one then), so a stop in between loses
+  // nothing.
+  const KRStatus st = restoreUser(save, 0);
   if (st >= 0 && userForm()) {
     const KRStatus renamed = userForm()->renameUser(opUser_, newName);
     preferences_->setCurrentUser(opUser_);

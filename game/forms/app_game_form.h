@@ -310,6 +310,7 @@ class CAppGameForm : public CKRFForm {
   bool powerRising() const { return powerRising_ != 0; }
   int32_t solveCountdown() const { return solveCountdown_; }
   uint32_t jackpot() const { return jackpot_; }
+  void setJackpot(uint32_t jackpot) { jackpot_ = jackpot; }
   bool jackpotClaimed() const { return jackpotClaimed_ != 0; }
   char16_t mysteryLetter() const { return mysteryLetter_; }
   bool isFresh() const { return fresh_ != 0; }

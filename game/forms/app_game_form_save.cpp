@@ -120,6 +120,11 @@ bool plausible(const SavedFields& f) {
 // opened round 3 and whether the jackpot was claimed. A record without
 // them (written before they were kept) reads as it always did.
 constexpr uint8_t kExtraTag = 0xA5;
+// Then the jackpot as the 32 bits it is (the list keeps its low 16) and the
+// letters called past the list's 27 (a roadside round with many collected
+// letters), with their count.
+constexpr uint8_t kWideTag = 0xA6;
+constexpr int kMoreLetters = CAppGameForm::kLettersCalledMax - CAppGameForm::kSavedLetters;
 
 }  // namespace
 
@@ -147,6 +152,16 @@ int16_t CAppGameForm::serialise(KRStream* stream) {
     if (st >= 0) st = KRStreamSerialiseByte(stream, tag, kMinVersion);
     if (st >= 0) st = KRStreamSerialiseByte(stream, first, kMinVersion);
     if (st >= 0) st = KRStreamSerialiseByte(stream, claimed, kMinVersion);
+    // The whole jackpot and the letters called past the list's own.
+    uint8_t wideTag = kWideTag;
+    uint32_t jackpot = jackpot_;
+    uint8_t more = lettersCalledCount_ > kSavedLetters ? uint8_t(lettersCalledCount_ - kSavedLetters) : 0;
+    uint16_t letters[kMoreLetters] = {};
+    for (int i = 0; i < more; ++i) letters[i] = lettersCalled_[kSavedLetters + i];
+    if (st >= 0) st = KRStreamSerialiseByte(stream, wideTag, kMinVersion);
+    if (st >= 0) st = KRStreamSerialiseLong(stream, jackpot, kMinVersion);
+    if (st >= 0) st = KRStreamSerialiseByte(stream, more, kMinVersion);
+    if (st >= 0 && more) st = KRStreamSerialiseWords(stream, letters, more, kMinVersion);
     if (st < 0) {
       KRFReportError(this, kSource, __LINE__, st);
       return int16_t(st);
@@ -189,6 +204,21 @@ KRStatus CAppGameForm::readRest(KRStream* stream, const SavedFields& f) {
     if (st >= 0) st = KRStreamSerialiseByte(stream, claimed, kMinVersion);
     if (st >= 0 && (tag != kExtraTag || first >= f.playerCount || claimed > 1)) st = kKRErrSizeMismatch;
   }
+  bool wide = false;
+  uint32_t jackpot = 0;
+  uint8_t more = 0;
+  uint16_t moreLetters[kMoreLetters] = {};
+  if (st >= 0 && uint32_t(stream->position) < stream->size) {
+    uint8_t tag = 0;
+    st = KRStreamSerialiseByte(stream, tag, kMinVersion);
+    if (st >= 0) st = KRStreamSerialiseLong(stream, jackpot, kMinVersion);
+    if (st >= 0) st = KRStreamSerialiseByte(stream, more, kMinVersion);
+    // The letters past the list's own are those its count says are there.
+    const int expected = f.letterCount > kSavedLetters ? f.letterCount - kSavedLetters : 0;
+    if (st >= 0 && (tag != kWideTag || more > kMoreLetters || more != expected)) st = kKRErrSizeMismatch;
+    if (st >= 0 && more) st = KRStreamSerialiseWords(stream, moreLetters, more, kMinVersion);
+    wide = st >= 0;
+  }
   if (st < 0) {
     delete board;
     delete keyboard;
@@ -207,6 +237,14 @@ KRStatus CAppGameForm::readRest(KRStream* stream, const SavedFields& f) {
   commit(f);
   firstPlayerOfRound3_ = first;
   jackpotClaimed_ = claimed;
+  if (wide) {
+    jackpot_ = jackpot;
+    for (int i = 0; i < more; ++i) lettersCalled_[kSavedLetters + i] = char16_t(moreLetters[i]);
+    if (more) {
+      lettersCalledCount_ = uint8_t(kSavedLetters + more);
+      lettersCalled_[lettersCalledCount_] = u'\0';
+    }
+  }
   return kKROk;
 }
 

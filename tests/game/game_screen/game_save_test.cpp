@@ -80,6 +80,9 @@ class GameSave : public GameFormTest {
       b.insert(b.end(), part.begin(), part.end());
     }
     b.insert(b.end(), {0xA5, 1, 1});
+    b.push_back(0xA6);  // the whole jackpot, no letters past the list's
+    be32(b, 5600);
+    b.push_back(0);
     return b;
   }
   int16_t read(const Bytes& b) {
@@ -123,9 +126,29 @@ TEST_F(GameSave, GoldenBytesReadWriteAndMeasure) {
   EXPECT_EQ(m.position, golden.size());
 }
 
+TEST_F(GameSave, AJackpotPastSixteenBitsAndLettersPastTheListComeBackWhole) {
+  Bytes b = goldenRecord();
+  ASSERT_EQ(read(b), 0);
+  game->setJackpot(123456);
+  const char16_t* many = u"RSTLNEABCDFGHIJKMOPQUVWXYZ";  // 26, then seven more
+  std::u16string letters = std::u16string(many) + u"ABCDEFG";
+  game->setLettersCalled(letters.c_str());
+  ASSERT_EQ(game->lettersCalledCount(), 33);
+  const Bytes saved = write();
+  game->setJackpot(0);
+  game->setLettersCalled(u"");
+  ASSERT_EQ(read(saved), 0);
+  EXPECT_EQ(game->jackpot(), 123456u);
+  EXPECT_EQ(std::u16string(game->lettersCalled()), letters);
+  // A count of further letters that does not match the list's is refused.
+  Bytes bad = saved;
+  bad[bad.size() - 2 * 6 - 1] = 5;
+  EXPECT_LT(read(bad), 0);
+}
+
 TEST_F(GameSave, ARecordWithoutTheKeptExtrasReadsAsBefore) {
   Bytes old = goldenRecord();
-  old.resize(old.size() - 3);
+  old.resize(old.size() - 3 - 6);
   game->setFirstOfRound3(2);
   ASSERT_EQ(read(old), 0);
   EXPECT_EQ(game->firstPlayerOfRound3(), 0);
@@ -174,10 +197,10 @@ Snapshot snap(const RiggedGameForm* g) {
 TEST_F(GameSave, ATruncatedRecordIsRefusedWhole) {
   const Bytes golden = goldenRecord();
   const Snapshot before = snap(game.get());
-  // Every cut short of the end but the one that leaves out exactly the
-  // kept extras (a record written before they were kept).
+  // Every cut short of the end but those that leave out exactly the kept
+  // extras (records written before they were kept).
   for (size_t n = 0; n < golden.size(); ++n) {
-    if (n == golden.size() - 3) continue;
+    if (n == golden.size() - 3 - 6 || n == golden.size() - 6) continue;
     Bytes cut(golden.begin(), golden.begin() + long(n));
     EXPECT_LT(read(cut), 0) << n;
     ASSERT_TRUE(snap(game.get()) == before) << "changed by a record of " << n << " bytes";
@@ -206,9 +229,11 @@ TEST_F(GameSave, ADamagedRecordIsRefusedWhole) {
       {"overlay state 10", 286, {10}},
       {"overlay picture before the first", 291, {0x03, 0x1B}},
       {"overlay picture past the last", 291, {0x03, 0x38}},
-      {"extras' tag", end - 3, {0x5A}},
-      {"first of round 3 past the count", end - 2, {3}},
-      {"claimed flag 2", end - 1, {2}},
+      {"extras' tag", end - 9, {0x5A}},
+      {"first of round 3 past the count", end - 8, {3}},
+      {"claimed flag 2", end - 7, {2}},
+      {"wide extras' tag", end - 6, {0x5A}},
+      {"letters past the list without the count's", end - 1, {1}},
   };
   const Snapshot before = snap(game.get());
   for (const Case& c : cases) {
