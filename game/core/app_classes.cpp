@@ -21,6 +21,9 @@ template <class T>
 CKRFObject* make() {
   return new (std::nothrow) T();
 }
+// A named, reset avatar without a parent (the default constructor makes a
+// form's own avatar, which carries no class name).
+CKRFObject* makeAvatar() { return new (std::nothrow) CAppAvatar(static_cast<CKRFObject*>(nullptr)); }
 
 // In the order the saved form stacks were written with; "gdtButt2" is the
 // game's push button.
@@ -32,7 +35,7 @@ const KRFClassRecord kGameClasses[] = {
     {"gdtMrq", &make<CKRFGadgetMarquee>},
     {"gdtButt2", &make<CAppGadgetMyButton>},
     {"frmdinky", &make<CAppDinkyForm>},
-    {"objava", &make<CAppAvatar>},
+    {"objava", &makeAvatar},
     {"gavatar", &make<CAppGadgetAvatar>},
     {"gdtButt3", &make<CAppGadgetBoardButton>},
     {"frmsouv", &make<CAppFormSouvenir>},
