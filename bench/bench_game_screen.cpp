@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_program.h"
 #include "game/core/app_application.h"
 #include "game/forms/app_game_form.h"
 #include "game/forms/app_user_form.h"
@@ -36,14 +37,8 @@ constexpr double kSpinGoalMs = 2.0, kQuietGoalMs = 0.2;
 class GameScreen {
  public:
   GameScreen() {
-    auto b = std::make_unique<host::HeadlessBackend>();
-    b->setClientSize(480, 640);
-    backend_ = b.get();
-    host::setBackend(std::move(b));
-    KRResetShell();
-    AppFillStartupConfig(&KRGetStartupRecord());
-    ok_ = KRStartGraphics() == 0 &&
-          KRGetResourceManager().addSourceDatabases(KRFourCC("KRZP"), KRFourCC("QRES")) == 0;
+    ok_ = platform_.ok();
+    backend_ = platform_.backend();
     if (!ok_) return;
     app_ = std::make_unique<CAppApplication>();
     ok_ = app_->start() == 0;
@@ -73,10 +68,6 @@ class GameScreen {
   ~GameScreen() {
     if (app_) app_->stop();
     app_.reset();
-    KRGetResourceManager().clear();
-    KRStopGraphics();
-    host::setBackend(nullptr);
-    KRResetShell();
   }
   bool ok() const { return ok_; }
 
@@ -110,6 +101,7 @@ class GameScreen {
   void quietFrame() { frame(10); }
 
  private:
+  bench::Platform platform_;
   bool ok_ = false;
   host::HeadlessBackend* backend_ = nullptr;
   std::unique_ptr<CAppApplication> app_;
@@ -132,9 +124,7 @@ void BM_GameFrameWhileNothingMoves(benchmark::State& state) {
 BENCHMARK(BM_GameFrameWhileNothingMoves)->Unit(benchmark::kMicrosecond);
 
 double timed(int runs, void (GameScreen::*step)()) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) (screen->*step)();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
+  return bench::averageMs(runs, [&] { (screen->*step)(); });
 }
 
 void report(const char* what, double ms, double goal, bool ok) {
@@ -145,10 +135,7 @@ void report(const char* what, double ms, double goal, bool ok) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string save = std::filesystem::temp_directory_path() / ("vantelo-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(save);
-  setenv("VANTELO_InstallDir", VANTELO_DATA_DIR, 1);
-  setenv("VANTELO_SaveDir", save.c_str(), 1);
+  bench::Folders folders;
   {
     GameScreen game;
     screen = &game;
@@ -165,7 +152,5 @@ int main(int argc, char** argv) {
     screen = nullptr;
   }
   benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(save, ec);
   return 0;
 }

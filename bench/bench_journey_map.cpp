@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_program.h"
 #include "game/core/app_application.h"
 #include "game/forms/app_map_form.h"
 #include "game/forms/app_user_form.h"
@@ -45,14 +46,8 @@ class MapApp : public CAppApplication {
 class Travel {
  public:
   Travel() {
-    auto b = std::make_unique<host::HeadlessBackend>();
-    b->setClientSize(480, 640);
-    backend_ = b.get();
-    host::setBackend(std::move(b));
-    KRResetShell();
-    AppFillStartupConfig(&KRGetStartupRecord());
-    ok_ = KRStartGraphics() == 0 &&
-          KRGetResourceManager().addSourceDatabases(KRFourCC("KRZP"), KRFourCC("QRES")) == 0;
+    ok_ = platform_.ok();
+    backend_ = platform_.backend();
     if (!ok_) return;
     app_ = std::make_unique<MapApp>();
     ok_ = app_->start() == 0;
@@ -72,10 +67,6 @@ class Travel {
   ~Travel() {
     if (app_) app_->stop();
     app_.reset();
-    KRGetResourceManager().clear();
-    KRStopGraphics();
-    host::setBackend(nullptr);
-    KRResetShell();
   }
   bool ok() const { return ok_; }
   // One frame of 20 ms; a finished glide starts again.
@@ -88,6 +79,7 @@ class Travel {
   }
 
  private:
+  bench::Platform platform_;
   bool ok_ = false;
   host::HeadlessBackend* backend_ = nullptr;
   std::unique_ptr<MapApp> app_;
@@ -105,10 +97,7 @@ BENCHMARK(BM_JourneyMapTravelFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string save = std::filesystem::temp_directory_path() / ("vantelo-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(save);
-  setenv("VANTELO_InstallDir", VANTELO_DATA_DIR, 1);
-  setenv("VANTELO_SaveDir", save.c_str(), 1);
+  bench::Folders folders;
   {
     Travel t;
     travel = &t;
@@ -117,16 +106,12 @@ int main(int argc, char** argv) {
     constexpr int kRuns = 600;
     double ms = 0;
     if (t.ok()) {
-      auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < kRuns; ++i) t.frame();
-      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
+      ms = bench::averageMs(kRuns, [&] { t.frame(); });
     }
     std::printf("one frame of the journey map at 480 x 640 while travelling: %.3f ms (goal: under %.0f ms) %s\n",
                 ms, kGoalMs, !t.ok() ? "MAP NOT OPENED" : ms < kGoalMs ? "met" : "NOT MET");
     travel = nullptr;
   }
   benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(save, ec);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_program.h"
 #include "game/core/app_application.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
@@ -29,24 +30,13 @@ constexpr double kGoalMs = 300.0;
 
 // One start to the title and its stop; false when the title did not open.
 bool startToTitle() {
-  auto b = std::make_unique<host::HeadlessBackend>();
-  b->setClientSize(480, 640);
-  host::setBackend(std::move(b));
-  KRResetShell();
-  AppFillStartupConfig(&KRGetStartupRecord());
-  bool ok = KRStartGraphics() == 0 &&
-            KRGetResourceManager().addSourceDatabases(KRFourCC("KRZP"), KRFourCC("QRES")) == 0;
-  if (ok) {
-    CAppApplication app;
-    ok = app.start() == 0 && app.userInterface() &&
-         app.userInterface()->formHandler()->findForm(CAppApplication::kTitleFormId) != nullptr;
-    app.tick();  // a first run creates its player here
-    app.stop();
-  }
-  KRGetResourceManager().clear();
-  KRStopGraphics();
-  host::setBackend(nullptr);
-  KRResetShell();
+  bench::Platform platform;
+  if (!platform.ok()) return false;
+  CAppApplication app;
+  const bool ok = app.start() == 0 && app.userInterface() &&
+                  app.userInterface()->formHandler()->findForm(CAppApplication::kTitleFormId) != nullptr;
+  app.tick();  // a first run creates its player here
+  app.stop();
   return ok;
 }
 
@@ -59,23 +49,16 @@ BENCHMARK(BM_StartToTitle)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string save = std::filesystem::temp_directory_path() / ("vantelo-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(save);
-  setenv("VANTELO_InstallDir", VANTELO_DATA_DIR, 1);
-  setenv("VANTELO_SaveDir", save.c_str(), 1);
+  bench::Folders folders;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   {
     constexpr int kRuns = 10;
     bool ok = true;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i) ok = startToTitle() && ok;
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
+    const double ms = bench::averageMs(kRuns, [&] { ok = startToTitle() && ok; });
     std::printf("start-up to the title at 480 x 640: %.1f ms (goal: under %.0f ms) %s\n", ms, kGoalMs,
                 !ok ? "TITLE NOT OPENED" : ms < kGoalMs ? "met" : "NOT MET");
   }
   benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(save, ec);
   return 0;
 }

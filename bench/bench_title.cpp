@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_program.h"
 #include "game/core/app_application.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
@@ -31,13 +32,7 @@ constexpr double kGoalMs = 1.0;
 class TitleScreen {
  public:
   TitleScreen() {
-    auto b = std::make_unique<host::HeadlessBackend>();
-    b->setClientSize(480, 640);
-    host::setBackend(std::move(b));
-    KRResetShell();
-    AppFillStartupConfig(&KRGetStartupRecord());
-    ok_ = KRStartGraphics() == 0 &&
-          KRGetResourceManager().addSourceDatabases(KRFourCC("KRZP"), KRFourCC("QRES")) == 0;
+    ok_ = platform_.ok();
     if (!ok_) return;
     app_ = std::make_unique<CAppApplication>();
     ok_ = app_->start() == 0;
@@ -53,10 +48,6 @@ class TitleScreen {
   ~TitleScreen() {
     if (app_) app_->stop();
     app_.reset();
-    KRGetResourceManager().clear();
-    KRStopGraphics();
-    host::setBackend(nullptr);
-    KRResetShell();
   }
   bool ok() const { return ok_; }
   void redrawAll() {
@@ -66,6 +57,7 @@ class TitleScreen {
   void quietFrame() { app_->drawFrame(); }
 
  private:
+  bench::Platform platform_;
   bool ok_ = false;
   std::unique_ptr<CAppApplication> app_;
 };
@@ -87,10 +79,7 @@ BENCHMARK(BM_TitleQuietFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string save = std::filesystem::temp_directory_path() / ("vantelo-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(save);
-  setenv("VANTELO_InstallDir", VANTELO_DATA_DIR, 1);
-  setenv("VANTELO_SaveDir", save.c_str(), 1);
+  bench::Folders folders;
   {
     TitleScreen title;
     screen = &title;
@@ -99,16 +88,12 @@ int main(int argc, char** argv) {
     constexpr int kRuns = 200;
     double ms = 0;
     if (title.ok()) {
-      auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < kRuns; ++i) title.redrawAll();
-      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
+      ms = bench::averageMs(kRuns, [&] { title.redrawAll(); });
     }
     std::printf("one whole frame of the title at 480 x 640: %.3f ms (goal: under %.0f ms) %s\n", ms, kGoalMs,
                 !title.ok() ? "TITLE NOT OPENED" : ms < kGoalMs ? "met" : "NOT MET");
     screen = nullptr;
   }
   benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(save, ec);
   return 0;
 }
