@@ -18,6 +18,7 @@
 #include "krf/services/krf_controls.h"
 #include "krf/services/krf_database.h"
 #include "krf/services/krf_highscores.h"
+#include "platform/storage/kr_db_name.h"
 #include "game/core/app_exe_resources.h"
 #include "game/core/app_font_manager.h"
 #include "host/bytes.h"
@@ -139,6 +140,13 @@ void CAppApplication::removeAllForms() {
   }
 }
 
+bool CAppApplication::saveNameOf(int16_t userIndex, std::u16string& out) const {
+  std::u16string name;
+  if (!preferences_ || !preferences_->getUserName(userIndex, name)) return false;
+  out = AppUserSaveDatabaseName(name);
+  return true;
+}
+
 KRStatus CAppApplication::restoreUser(const std::u16string& saveName, int deleteAfter) {
   CKRFFormHandler* handler = forms();
   if (!handler) return kKRErrMissingService;
@@ -190,7 +198,7 @@ KRStatus CAppApplication::start() {
   const bool preferencesRead = st >= 0;
   advanceLoadScreen();
 
-  AppWheelModelsStart(this, &wheels_);
+  if ((st = AppWheelModelsStart(this, &wheels_)) < 0) APP_FAIL(st);
 
   puzzles_ = new (std::nothrow) CQuestionDB(this);
   if (puzzles_ && puzzles_->open() >= 0) {
@@ -259,10 +267,16 @@ KRStatus CAppApplication::loadUsers(bool preferencesRead) {
     std::u16string name;
     const std::u16string suffix(CAppPreferences::kSaveSuffix);
     for (bool first = true; db.findDatabase(KRFourCC("KRZP"), KRFourCC("USER"), first, name) >= 0; first = false) {
-      const size_t at = name.find(suffix);
-      if (at == std::u16string::npos) continue;
+      // A save is the escaped user name followed by the suffix; a name
+      // that only holds the suffix somewhere, or does not unescape, is
+      // no user's, and a name met twice is one user.
+      std::u16string plain;
+      if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+          !KRUnescapeDatabaseName(name, plain))
+        continue;
+      plain.resize(plain.size() - suffix.size());
       int16_t index = -1;
-      preferences_->addUser(name.substr(0, at), &index);
+      if (preferences_->findUser(plain) < 0) preferences_->addUser(plain, &index);
     }
   }
   preferences_->setCurrentUser(-1);
@@ -272,7 +286,7 @@ KRStatus CAppApplication::loadUsers(bool preferencesRead) {
     const int16_t current = preferences_->findUser(remembered);
     preferences_->setCurrentUser(current);
     std::u16string save;
-    if (preferences_->getSaveName(current, save)) restored = restoreUser(save, 0);
+    if (saveNameOf(current, save)) restored = restoreUser(save, 0);
   }
   CKRFFormHandler* handler = forms();
   if (!handler) return kKRErrMissingService;
@@ -329,7 +343,7 @@ void CAppApplication::runPendingAlert() {
 int CAppApplication::runSwitchUser() {
   pendingOp_ = kOpNone;
   std::u16string save;
-  if (!preferences_ || !preferences_->getSaveName(opUser_, save)) return -1;
+  if (!preferences_ || !saveNameOf(opUser_, save)) return -1;
   removeAllForms();
   const KRStatus st = restoreUser(save, 0);
   CKRFFormHandler* handler = forms();
@@ -355,7 +369,7 @@ int CAppApplication::runSwitchUser() {
 int CAppApplication::runRenameUser() {
   pendingOp_ = kOpNone;
   std::u16string save;
-  if (!preferences_ || !preferences_->getSaveName(opUser_, save)) {
+  if (!preferences_ || !saveNameOf(opUser_, save)) {
     if (preferences_) requestSwitchUser(preferences_->getCurrentUser(), kSelectUserFormId);
     return -1;
   }
@@ -379,7 +393,7 @@ int CAppApplication::runRenameUser() {
 int CAppApplication::runCreateUser() {
   pendingOp_ = kOpNone;
   if (!preferences_) return -1;
-  const std::u16string save = std::u16string(opName_) + CAppPreferences::kSaveSuffix;
+  const std::u16string save = AppUserSaveDatabaseName(opName_);
   const KRStatus st = restoreUser(save, 0);
   CKRFFormHandler* handler = forms();
   if (!handler) return kKRErrMissingService;
@@ -404,8 +418,9 @@ int CAppApplication::runCreateUser() {
     return result;
   }
   // A save of that name already existed and came back: the creation is
-  // dropped and the previous user comes back.
-  preferences_->setCurrentUser(opPreviousUser_);
+  // dropped, and the user whose stack is open now is the current one, so
+  // no save is ever written over with another user's forms.
+  preferences_->setCurrentUser(opUser_);
   handler->closeFormsAbove(kUserFormId, 0);
   openForm<CAppTitleForm>(kTitleFormId);
   openSelectUserForm();

@@ -87,6 +87,8 @@ class CAppApplication : public CKRFApplication {
   CAppUserForm* userForm() const;
   // Every form marked closing and removed at once.
   void removeAllForms();
+  // The name of a user's save database; false when the index has none.
+  bool saveNameOf(int16_t userIndex, std::u16string& out) const;
   // The user's form stack from its save database (no fallback form).
   KRStatus restoreUser(const std::u16string& saveName, int deleteAfter);
   KRStatus loadUsers(bool preferencesRead);

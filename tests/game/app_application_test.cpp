@@ -144,17 +144,21 @@ TEST_F(AppUsers, AFirstRunOpensTheTitleOverTheUserFormAndCreatesTheFirstPlayer) 
   EXPECT_TRUE(open(CAppApplication::kTitleFormId));
 }
 
-TEST_F(AppUsers, UsersAreTheSaveDatabasesFoundAndTheirNamesEndAtTheSuffix) {
+TEST_F(AppUsers, UsersAreTheSaveDatabasesWhoseNamesEndInTheSuffix) {
   makeSave(u"Dorn-Save");
-  makeSave(u"AnnDorn-Savextra");
+  makeSave(u"AnnDorn-Save");
+  makeSave(u"BobDorn-Savextra");  // holds the suffix but is no save
   makeSave(u"NotAUser");
+  makeSave(u"Caf%E9Dorn-Save");  // the escaped form of an accented name
   ASSERT_EQ(started.start(), 0);
-  // The two saves and the first player added on this run without
+  // The three saves and the first player added on this run without
   // preferences.
-  ASSERT_EQ(prefs()->getUserCount(), 3);
+  ASSERT_EQ(prefs()->getUserCount(), 4);
   EXPECT_GE(prefs()->findUser(u""), 0);
   EXPECT_GE(prefs()->findUser(u"Ann"), 0);
+  EXPECT_GE(prefs()->findUser(u"Caf\u00E9"), 0);
   EXPECT_GE(prefs()->findUser(u"Ruvanto"), 0);
+  EXPECT_EQ(prefs()->findUser(u"Bob"), -1);
   EXPECT_EQ(prefs()->findUser(u"NotAUser"), -1);
 }
 
@@ -179,6 +183,26 @@ TEST_F(AppUsers, WithoutThePuzzleBookTheStartShowsItsAlertAndNoUserForm) {
   EXPECT_EQ(started.forms()->getTopFormId(), CAppApplication::kNoPuzzlesFormId);
   EXPECT_FALSE(open(CAppApplication::kUserFormId));
   EXPECT_EQ(started.app()->pendingOperation(), CAppApplication::kOpNone);
+}
+
+TEST_F(AppUsers, CreatingAUserWhoseSaveExistsKeepsThatUserCurrent) {
+  ASSERT_EQ(started.start(), 0);
+  started.app()->tick();
+  started.app()->tick();
+  int16_t ann = -1;
+  ASSERT_TRUE(prefs()->addUser(u"Ann", &ann));
+  started.app()->requestCreateUser(u"Ann", ann, CAppApplication::kTitleFormId, 0, 0);
+  started.app()->tick();
+  started.app()->tick();
+  ASSERT_EQ(currentName(), u"Ann");
+  // Ruvanto's forms come back under Ruvanto's save name only: asking to
+  // create Ruvanto again restores that save and keeps Ruvanto current, so
+  // the previous user's save is never written with Ruvanto's forms.
+  int16_t again = -1;
+  ASSERT_TRUE(prefs()->addUser(u"Ruvanto", &again));
+  started.app()->requestCreateUser(u"Ruvanto", again, CAppApplication::kTitleFormId, prefs()->findUser(u"Ann"), 0);
+  started.app()->tick();
+  EXPECT_EQ(currentName(), u"Ruvanto");
 }
 
 TEST_F(AppUsers, ASwitchToAUserWithoutASaveNameFails) {
