@@ -16,9 +16,9 @@ import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 W, H = 48, 64
-# The figure is drawn on that grid and rendered at five eighths of it: 30 x 40
-# in the 240-pixel modes, inside the game screen's 30 x 42 avatar box.
-FIGURE_SCALE, FIGURE_SCALE2 = "[5, 8]", "[5, 4]"
+# The figure is drawn on that grid and rendered at half of it: 24 x 32
+# in the 240-pixel modes, so it stands between the board and the panels.
+FIGURE_SCALE, FIGURE_SCALE2 = "[1, 2]", "1"
 
 SKIN = ["#F6D3B3", "#D9A066", "#8D5A3B"]
 HAIR = ["#2B2220", "#6B4226", "#A8462A", "#E8C15A", "#B8B8C0"]

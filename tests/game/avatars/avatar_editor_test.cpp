@@ -105,8 +105,8 @@ TEST_F(AvatarEditorTest, FigureDrawsInsideItsRectangleAndSavesItsState) {
   auto* figure = dynamic_cast<CAppGadgetAvatar*>(editor->getGadget(appavatar::kAvatarGadget));
   ASSERT_NE(figure, nullptr);
   const KRRect r = figure->absoluteRect();
-  EXPECT_EQ(r.width, 30);
-  EXPECT_EQ(r.height, 40);
+  EXPECT_EQ(r.width, 24);  // the figure's size at 240 x 320
+  EXPECT_EQ(r.height, 32);
   // The stage behind the figure, drawn alone, then with the figure on it.
   auto frame = [&](bool shown) {
     figure->setShown(shown);
