@@ -182,10 +182,11 @@ bool CAppDinkyForm::settleBeforeSave() {
   }
   switch (menuId()) {
     case kMenuOk:
+    case CAppGameForm::kMenuSolved:
+      // The solved box tells of a round already paid: OK goes on.
       acknowledge();
       return false;
     case kMenuSkip:
-    case CAppGameForm::kMenuSolved:
       answer(app_commands::kSkip);
       return false;
     default:

@@ -11,6 +11,8 @@
 #include "krf/core/krf_text.h"
 #include "game/title/title_rig.h"
 
+#include "game/players/app_game_player.h"
+
 namespace titletest {
 namespace {
 
@@ -185,6 +187,20 @@ TEST_F(TitleGame, SavingFromANoticeTakesItsWayOnFirst) {
   user()->resumeSavedGame = 1;
   ASSERT_GE(user()->restoreForm(0, resumed, true), 0);
   EXPECT_EQ(resumed->phase(), uint32_t(CAppGameForm::kPhasePower));
+}
+
+// The box after a solved puzzle tells of a round already paid: saving from
+// it pays nothing again.
+TEST_F(TitleGame, SavingFromTheSolvedBoxPaysTheRoundOnce) {
+  CAppGamePlayer* person = game->player(0);
+  ASSERT_NE(person, nullptr);
+  person->setRoundScore(700);
+  constexpr uint16_t kSolvedText = 2305;  // "... solved the puzzle!"
+  ASSERT_NE(box(kSolvedText, CAppGameForm::kMenuSolved), nullptr);
+  command(app_commands::kPause);
+  press(A::kSaveLeave);
+  command(app_commands::kYes);
+  EXPECT_EQ(person->roundScore(), 700);
 }
 
 // The roadside round's end box ends the game: saving from it stores no game
