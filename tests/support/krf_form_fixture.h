@@ -194,6 +194,8 @@ class KRFFormFixture : public ::testing::Test {
       app->stop();
     }
     app.reset();
+    // The layout table was the application's own.
+    gKRFLayoutTable = nullptr;
     source.reset();
     KRStopGraphics();
     KRSetModeAvailableFunction(nullptr);
