@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "game/core/app_application.h"
 #include "game/board/app_puzzle_db.h"
+#include "game/forms/app_alert_form.h"
 #include "game/forms/app_game_over_form.h"
 #include "game/forms/app_map_form.h"
 #include "game/forms/app_souvenir_form.h"
 #include "game/forms/app_stats_form.h"
+#include "game/forms/app_title_form.h"
 #include "game/forms/app_user_form.h"
 #include "krf/forms/krf_form_handler.h"
 #include "tests/game/play/play_fixture.h"
@@ -52,18 +55,34 @@ struct JourneyEnd {
   bool souvenirs[kStops] = {};
   // The letters held before each odd stop's roadside round.
   std::u16string lettersBeforeRoadside[kStops];
-  int32_t banks[kStops][2] = {};
+  // Every game's end: its stop, whether it ended the stop's second game,
+  // and the person's bank.
+  struct Game {
+    int stop = 0;
+    bool second = false;
+    uint32_t bank = 0;
+    bool operator==(const Game&) const = default;
+  };
+  std::vector<Game> games;
   int saves = 0;
 };
+
+// Letters as a set: the avatars' idle animations draw from the same random
+// source on timers a saved game does not keep, so after a restart the same
+// letters may be drawn in another order.
+std::u16string sorted(std::u16string s) {
+  std::sort(s.begin(), s.end());
+  return s;
+}
 
 bool operator==(const JourneyEnd& a, const JourneyEnd& b) {
   if (a.reachedEnd != b.reachedEnd || a.totalWinnings != b.totalWinnings ||
       a.bestGameWinnings != b.bestGameWinnings || a.bestStopWinnings != b.bestStopWinnings ||
-      a.milesAtLastStop != b.milesAtLastStop)
+      a.milesAtLastStop != b.milesAtLastStop || a.games != b.games)
     return false;
   for (int s = 0; s < kStops; ++s) {
-    if (a.souvenirs[s] != b.souvenirs[s] || a.lettersBeforeRoadside[s] != b.lettersBeforeRoadside[s]) return false;
-    if (a.banks[s][0] != b.banks[s][0] || a.banks[s][1] != b.banks[s][1]) return false;
+    if (a.souvenirs[s] != b.souvenirs[s] || sorted(a.lettersBeforeRoadside[s]) != sorted(b.lettersBeforeRoadside[s]))
+      return false;
   }
   return true;
 }
@@ -133,6 +152,71 @@ class JourneyWhole : public PlayTest {
         20000);
   }
 
+  // A button of the form on top pressed.
+  void pressOnTop(uint16_t buttonId) {
+    CKRFForm* top = driver->topForm();
+    if (!top) return;
+    KRFGadgetEvent e;
+    e.gadgetId = buttonId;
+    e.type = 1;
+    top->handleControlEvent(&e);
+  }
+
+  // The game saved from its pause menu (save and leave, confirmed), the
+  // program stopped and started again over the same save folder, and the
+  // saved game continued from the title and the map. The random sequence
+  // goes on from where the game was saved. False (with a failure) when a
+  // step did not lead on.
+  bool saveQuitAndContinue() {
+    driver->command(F::kCmdPause);
+    if (driver->topFormId() != app_forms::kPauseMenu) {
+      ADD_FAILURE() << "no pause menu, top form " << driver->topFormId();
+      return false;
+    }
+    pressOnTop(CAppAlertForm::kSaveLeave);
+    if (driver->topFormId() != app_forms::kSaveLeaveConfirm) {
+      ADD_FAILURE() << "no save-and-leave question, top form " << driver->topFormId();
+      return false;
+    }
+    const uint32_t random = gamedriver::Random::state;
+    driver->command(app_commands::kYes);
+    driver->frame();
+    if (driver->topFormId() != app_forms::kTitle || !driver->user() || !driver->user()->hasSavedGame()) {
+      ADD_FAILURE() << "not back at the title with a saved game, top form " << driver->topFormId();
+      return false;
+    }
+    // Stopped and started again: the user's saved stack comes back.
+    if (!driver->startApp()) {
+      ADD_FAILURE() << "the program did not start again";
+      return false;
+    }
+    if (!until(app_forms::kTitle, 50) || !driver->user() || !driver->user()->hasSavedGame()) {
+      ADD_FAILURE() << "no title with the saved game after the restart, top form " << driver->topFormId();
+      return false;
+    }
+    // Play, continue the journey, and on from the map to the saved game.
+    pressOnTop(CAppTitleForm::kPlay);
+    if (driver->topFormId() != app_forms::kContinueMenu) {
+      ADD_FAILURE() << "no continue menu, top form " << driver->topFormId();
+      return false;
+    }
+    pressOnTop(CAppFullScreenAlertForm::kContinue);
+    if (!until(CAppFormMap::kFormId, 50)) {
+      ADD_FAILURE() << "no map, top form " << driver->topFormId();
+      return false;
+    }
+    auto* map = dynamic_cast<CAppFormMap*>(driver->topForm());
+    if (map) driver->runUntil([&] { return !map->scrolling(); }, 300);
+    driver->command(CAppFormMap::kContinue);
+    gamedriver::Random::state = random;
+    driver->frame();
+    if (!driver->game() || driver->user()->hasSavedGame()) {
+      ADD_FAILURE() << "the saved game was not continued, top form " << driver->topFormId();
+      return false;
+    }
+    return true;
+  }
+
   JourneyEnd playJourney(const JourneyPlan& plan) {
     JourneyEnd end;
     driver->drawFrames = false;
@@ -147,11 +231,13 @@ class JourneyWhole : public PlayTest {
       ADD_FAILURE() << "the journey's first game did not open";
       return end;
     }
-    CAppUserForm* user = driver->user();
+    CAppUserForm* user = driver->user();  // a new one after each restart
     if (!user) {
       ADD_FAILURE() << "no user form";
       return end;
     }
+    // The player has made an avatar (the title asks for one before play).
+    user->needsAvatar = 0;
     // What the games did, counted as they are played.
     uint32_t total = 0, bestGame = 0, bestStop = 0;
     std::u16string held;  // collected letters, as far as the count goes
@@ -167,7 +253,9 @@ class JourneyWhole : public PlayTest {
       const int saveGame = int(saveRandom() % 2);
       const uint64_t saveAfter = 100 + saveRandom() % 1000;
       uint32_t firstBank = 0;
-      for (int game = 0; game < 2; ++game) {
+      // A game alone that runs out of turns ends early; the stop then goes
+      // on from the round it reached in a new game.
+      for (int game = 0; game < 8; ++game) {
         SCOPED_TRACE(testing::Message() << "game " << game);
         if (!driver->game()) {
           ADD_FAILURE() << "no game form";
@@ -180,17 +268,16 @@ class JourneyWhole : public PlayTest {
           if (driver->framesRun() - start < saveAfter) return;
           CAppGameForm* g = driver->game();
           if (!g || driver->topForm() != g || animated(g->phase()) || g->phase() == F::kPhaseRoundOver) return;
-          if (!driver->storeGame()) return;
           saved = true;
-          ++end.saves;
-          EXPECT_NE(driver->resumeGame(), nullptr);
-          EXPECT_FALSE(user->hasSavedGame());
+          if (saveQuitAndContinue()) ++end.saves;
+          user = driver->user();
         };
         GameLog log;
         const bool ended = playToEnd(log, plan.bonus, plan.style);
         everyFrame = nullptr;
         if (!ended) return end;
-        expectRoundsByTheRules(log);
+        // A game that ran out of turns leaves its last round unsolved.
+        if (driver->endReason() != F::kEndOutOfTurns) expectRoundsByTheRules(log);
         // The person's bank at the game's end, and the letters it won: one
         // for each of rounds 3 to 5 the person solved, and (playing along)
         // one for each letter wedge it landed on.
@@ -198,7 +285,7 @@ class JourneyWhole : public PlayTest {
         int won = 0;
         for (const RoundEnd& r : log.rounds)
           if (r.winner == 0 && r.number >= 3 && r.number <= 5) ++won;
-        if (plan.contestants == 1) {
+        if (plan.contestants == 1 && plan.style == Style::kSolveAtOnce) {
           EXPECT_EQ(won, 3) << "alone, the person solves every main round";
         }
         EXPECT_EQ(user->gameWinnings, bank);
@@ -212,11 +299,18 @@ class JourneyWhole : public PlayTest {
           EXPECT_EQ(user->computerBanks[0], uint32_t(driver->bank(1)));
           EXPECT_EQ(user->computerBanks[1], uint32_t(driver->bank(2)));
         }
-        end.banks[stop][game] = int32_t(bank);
+        // The round counter tells the stop's first game (up to 7) from its
+        // second (8 to 13, 13 once it is done).
+        const bool second = user->stopRound > 7;
+        end.games.push_back({stop, second, bank});
         total += bank;
         bestGame = std::max(bestGame, bank);
-        if (game == 0) firstBank = bank;
-        else bestStop = std::max(bestStop, firstBank + bank);
+        if (!second) {
+          firstBank = bank;
+        } else {
+          bestStop = std::max(bestStop, firstBank + bank);
+          firstBank = 0;
+        }
         // Letters: won from the pair's roadside puzzle, each once, never
         // one of R S T L N E, as many as won while the puzzle has more.
         const size_t want = std::min(held.size() + size_t(won), candidates.size());
@@ -229,12 +323,14 @@ class JourneyWhole : public PlayTest {
         EXPECT_EQ(user->totalWinnings, total);
         EXPECT_EQ(user->bestGameWinnings, bestGame);
         EXPECT_EQ(user->bestStopWinnings, bestStop);
-        EXPECT_EQ(user->stopRound, game == 0 ? 7 : 13);
+        if (user->stopRound != 7 && user->stopRound != 13) {
+          EXPECT_EQ(driver->endReason(), uint32_t(F::kEndOutOfTurns)) << int(user->stopRound);
+        }
 
-        if (game == 0) {
+        if (user->stopRound != 13) {
           // The first game: its statistics, then the map and the second game.
           if (leaveGameOver() != CAppFormStats::kFormId) {
-            ADD_FAILURE() << "no statistics after the first game, top form " << driver->topFormId();
+            ADD_FAILURE() << "no statistics after a game, top form " << driver->topFormId();
             return end;
           }
           driver->command(1008);
@@ -246,7 +342,7 @@ class JourneyWhole : public PlayTest {
           EXPECT_TRUE(map && map->shownStop() == stop);
           driver->command(1007);
           if (!until(CAppGameForm::kFormId)) {
-            ADD_FAILURE() << "no second game";
+            ADD_FAILURE() << "no next game at the stop";
             return end;
           }
           continue;
@@ -324,6 +420,11 @@ class JourneyWhole : public PlayTest {
           ADD_FAILURE() << "no game at the next stop";
           return end;
         }
+        break;
+      }
+      if (user->stopIndex != stop + 1) {
+        ADD_FAILURE() << "the stop's games did not end";
+        return end;
       }
     }
     return end;
@@ -334,12 +435,21 @@ class JourneyWhole : public PlayTest {
     EXPECT_TRUE(end.reachedEnd);
     for (int s = 0; s < kStops; ++s) EXPECT_TRUE(end.souvenirs[s]) << "souvenir " << s;
     EXPECT_EQ(end.milesAtLastStop, kMiles[kStops - 1]);
-    uint32_t total = 0, bestGame = 0, bestStop = 0;
-    for (int s = 0; s < kStops; ++s) {
-      const uint32_t a = uint32_t(end.banks[s][0]), b = uint32_t(end.banks[s][1]);
-      total += a + b;
-      bestGame = std::max({bestGame, a, b});
-      bestStop = std::max(bestStop, a + b);
+    // Every stop ended by its second game.
+    for (int s = 0; s < kStops; ++s)
+      EXPECT_TRUE(std::any_of(end.games.begin(), end.games.end(),
+                              [s](const JourneyEnd::Game& g) { return g.stop == s && g.second; }))
+          << s;
+    uint32_t total = 0, bestGame = 0, bestStop = 0, first = 0;
+    for (const JourneyEnd::Game& g : end.games) {
+      total += g.bank;
+      bestGame = std::max(bestGame, g.bank);
+      if (!g.second) {
+        first = g.bank;
+      } else {
+        bestStop = std::max(bestStop, first + g.bank);
+        first = 0;
+      }
     }
     EXPECT_EQ(end.totalWinnings, total);
     EXPECT_EQ(end.bestGameWinnings, bestGame);
@@ -362,19 +472,37 @@ TEST_F(JourneyWhole, AloneFromTheFirstStopToTheJourneysEnd) {
   // Every game alone is won to its bonus round: both banks count at every
   // stop, and each odd stop's roadside round finds the letters of two
   // games (three a game, as far as its puzzle has them).
+  EXPECT_EQ(end.games.size(), size_t(2 * kStops));
+  for (const JourneyEnd::Game& g : end.games) EXPECT_GT(g.bank, 0u) << g.stop;
   for (int s = 0; s < kStops; ++s) {
-    EXPECT_GT(end.banks[s][0], 0) << s;
-    EXPECT_GT(end.banks[s][1], 0) << s;
     if (s % 2 == 1) {
       EXPECT_FALSE(end.lettersBeforeRoadside[s].empty()) << s;
     }
   }
 }
 
+TEST_F(JourneyWhole, AlonePlayingAlongAGameOutOfTurnsGoesOnAtItsStop) {
+  // Spinning and calling letters alone, a lost turn ends the game; the
+  // stop's next game then starts at the round reached, until both games of
+  // the stop are played.
+  JourneyPlan plan;
+  plan.contestants = 1;
+  plan.seed = 3;
+  plan.style = Style::kPlayAlong;
+  plan.bonus = Bonus::kSolve;
+  const JourneyEnd end = playJourney(plan);
+  expectJourneyEnded(end);
+  EXPECT_GT(end.games.size(), size_t(2 * kStops)) << "no game ran out of turns";
+}
+
 TEST_F(JourneyWhole, SavedAndResumedAtEveryStopItEndsAsNeverSaved) {
   JourneyPlan plan;
   plan.contestants = 1;
   plan.seed = 19;
+  // Solving at once and giving up the bonus round: the person's play and
+  // pay hang on no draw of the random sequence, which after a restart runs
+  // on differently (the avatars' idle animations draw from it on timers a
+  // saved game does not keep).
   const JourneyEnd never = playJourney(plan);
   ASSERT_TRUE(never.reachedEnd);
   // A fresh program for the same journey, saved once at every stop.
@@ -387,10 +515,13 @@ TEST_F(JourneyWhole, SavedAndResumedAtEveryStopItEndsAsNeverSaved) {
   EXPECT_EQ(saved.saves, kStops);
   expectJourneyEnded(saved);
   EXPECT_TRUE(saved == never);
+  ASSERT_EQ(saved.games.size(), never.games.size());
+  for (size_t i = 0; i < never.games.size(); ++i) {
+    EXPECT_EQ(saved.games[i].stop, never.games[i].stop) << i;
+    EXPECT_EQ(saved.games[i].bank, never.games[i].bank) << i;
+  }
   for (int s = 0; s < kStops; ++s) {
-    EXPECT_EQ(saved.banks[s][0], never.banks[s][0]) << s;
-    EXPECT_EQ(saved.banks[s][1], never.banks[s][1]) << s;
-    EXPECT_EQ(saved.lettersBeforeRoadside[s], never.lettersBeforeRoadside[s]) << s;
+    EXPECT_EQ(sorted(saved.lettersBeforeRoadside[s]), sorted(never.lettersBeforeRoadside[s])) << s;
   }
 }
 
