@@ -30,20 +30,18 @@ constexpr int kStops = 10;
 // Miles travelled on arriving at each stop.
 constexpr uint16_t kMiles[kStops] = {0, 807, 2733, 3590, 3898, 4195, 5179, 5488, 5629, 6683};
 
-// What the roadside round does at an odd stop.
-enum class Roadside { kPlay, kGiveUp };
-
 struct JourneyPlan {
   int contestants = 1;
   uint32_t difficulty = 1;
   uint32_t seed = 5;
   // Roadside rounds played at stops 1, 5, 9 and given up at 3 and 7.
   bool alternateRoadside = true;
-  // Save and resume the game at a seeded moment of every stop.
-  bool saveEveryStop = false;
   // How the person plays its games.
   Style style = Style::kSolveAtOnce;
   Bonus bonus = Bonus::kGiveUp;
+  // At a moment of every stop drawn from saveSeed: the game saved from its
+  // pause menu, the program started again, the game continued.
+  bool saveEveryStop = false;
   uint32_t saveSeed = 0;
 };
 
@@ -333,6 +331,9 @@ class JourneyWhole : public PlayTest {
             ADD_FAILURE() << "no statistics after a game, top form " << driver->topFormId();
             return end;
           }
+          // The last game's figures are shown once: zeroed as shown.
+          EXPECT_EQ(user->gameWinnings, 0u);
+          EXPECT_EQ(user->lettersWon, 0);
           driver->command(1008);
           if (!until(CAppFormMap::kFormId)) {
             ADD_FAILURE() << "no map";
@@ -391,6 +392,8 @@ class JourneyWhole : public PlayTest {
         }
         auto* stats = dynamic_cast<CAppFormStats*>(driver->topForm());
         EXPECT_TRUE(stats && stats->journeyEnd() == (stop == kStops - 1));
+        EXPECT_EQ(user->gameWinnings, 0u);
+        EXPECT_EQ(user->roadsideRoundScore, 0u);
         if (stop == kStops - 1) {
           end.totalWinnings = user->totalWinnings;
           end.bestGameWinnings = user->bestGameWinnings;
