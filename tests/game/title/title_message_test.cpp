@@ -200,7 +200,14 @@ TEST_F(TitleGame, SavingFromTheSolvedBoxPaysTheRoundOnce) {
   command(app_commands::kPause);
   press(A::kSaveLeave);
   command(app_commands::kYes);
-  EXPECT_EQ(person->roundScore(), 700);
+  // The game form is gone; the stored game holds the round as it was paid.
+  ASSERT_TRUE(user()->hasSavedGame());
+  CAppGameForm* resumed = CAppGameForm::openGame(forms(), 1, false, 1, 0);
+  ASSERT_NE(resumed, nullptr);
+  user()->resumeSavedGame = 1;
+  ASSERT_GE(user()->restoreForm(0, resumed, true), 0);
+  ASSERT_NE(resumed->player(0), nullptr);
+  EXPECT_EQ(resumed->player(0)->roundScore(), 700);
 }
 
 // The roadside round's end box ends the game: saving from it stores no game
