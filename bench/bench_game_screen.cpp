@@ -14,8 +14,8 @@
 
 #include "bench/bench_program.h"
 #include "game/core/app_application.h"
-#include "game/forms/app_game_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/game/app_game_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "game/players/app_game_player.h"
 #include "game/wheel/app_gadget_wheel.h"
 #include "game/wheel/app_gadget_wheel2.h"

@@ -15,8 +15,8 @@
 
 #include "bench/bench_program.h"
 #include "game/core/app_application.h"
-#include "game/forms/app_map_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/journey/app_map_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "host/headless/headless_backend.h"
 #include "host/host.h"
 #include "krf/core/krf_metrics.h"

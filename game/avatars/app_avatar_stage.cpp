@@ -1,8 +1,8 @@
 #include "game/avatars/app_avatar_stage.h"
 
 #include "game/avatars/app_avatar.h"
-#include "game/forms/app_game_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/game/app_game_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/core/krf_application.h"
 #include "krf/forms/krf_form.h"
 #include "krf/forms/krf_form_handler.h"

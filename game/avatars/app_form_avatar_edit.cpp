@@ -4,7 +4,7 @@
 
 #include "game/avatars/app_avatar_forms.h"
 #include "game/avatars/app_avatar_stage.h"
-#include "game/forms/app_alert_form.h"
+#include "game/forms/title/app_alert_form.h"
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_text.h"
 #include "krf/gadgets/krf_gadget_handler.h"

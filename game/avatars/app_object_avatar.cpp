@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "game/forms/app_user_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/core/krf_metrics.h"
 #include "krf/core/krf_stream.h"
 #include "krf/core/krf_text.h"

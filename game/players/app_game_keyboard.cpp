@@ -3,7 +3,7 @@
 #include <new>
 
 #include "game/effects/app_fireworks_sparks.h"
-#include "game/forms/app_game_form.h"
+#include "game/forms/game/app_game_form.h"
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_stream.h"
 #include "krf/forms/krf_form.h"

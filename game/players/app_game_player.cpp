@@ -2,7 +2,7 @@
 
 #include "game/board/app_game_board.h"
 #include "game/effects/app_fireworks_sparks.h"
-#include "game/forms/app_game_form.h"
+#include "game/forms/game/app_game_form.h"
 #include "game/gadgets/app_gadget_marquee.h"
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_metrics.h"

@@ -9,7 +9,7 @@
 
 #include "game/avatars/app_avatar.h"
 #include "game/avatars/app_avatar_forms.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/core/krf_stream.h"
 #include "krf/forms/krf_form.h"
 #include "krf/forms/krf_form_handler.h"

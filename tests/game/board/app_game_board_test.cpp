@@ -3,7 +3,7 @@
 // drawing and saving.
 #include <gtest/gtest.h>
 
-#include "game/forms/app_game_form.h"
+#include "game/forms/game/app_game_form.h"
 #include "krf/core/krf_stream.h"
 #include "tests/game/board/board_rig.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "game/board/app_game_board.h"
-#include "game/forms/app_game_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/game/app_game_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "game/players/app_game_player.h"
 #include "krf/forms/krf_form_handler.h"
 #include "tests/support/game_driver.h"

@@ -12,8 +12,8 @@
 
 #include "game/board/app_board_layout.h"
 #include "game/board/app_game_board.h"
-#include "game/forms/app_game_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/game/app_game_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "game/gadgets/app_gadget_marquee.h"
 #include "game/gadgets/app_gadget_mybutton.h"
 #include "game/players/app_game_keyboard.h"

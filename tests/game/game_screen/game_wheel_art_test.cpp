@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "game/forms/app_game_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/game/app_game_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "game/wheel/app_gadget_wheel.h"
 #include "game/wheel/app_gadget_wheel2.h"
 #include "krf/forms/krf_form_handler.h"

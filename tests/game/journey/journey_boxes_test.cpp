@@ -9,11 +9,11 @@
 
 #include "audio/au_device.h"
 
-#include "game/forms/app_game_over_form.h"
-#include "game/forms/app_loading_form.h"
-#include "game/forms/app_sound_form.h"
-#include "game/forms/app_souvenir_form.h"
-#include "game/forms/app_stats_form.h"
+#include "game/forms/journey/app_game_over_form.h"
+#include "game/forms/journey/app_loading_form.h"
+#include "game/forms/journey/app_sound_form.h"
+#include "game/forms/journey/app_souvenir_form.h"
+#include "game/forms/journey/app_stats_form.h"
 #include "game/journey/journey_rig.h"
 #include "krf/gadgets/krf_gadget.h"
 #include "krf/gadgets/krf_gadget_table.h"

@@ -3,8 +3,8 @@
 // the journey held to its ten stops.
 #include <gtest/gtest.h>
 
-#include "game/forms/app_alert_form.h"
-#include "game/forms/app_map_form.h"
+#include "game/forms/title/app_alert_form.h"
+#include "game/forms/journey/app_map_form.h"
 #include "game/journey/journey_rig.h"
 #include "krf/gadgets/krf_gadget.h"
 #include "krf/graphics/krf_graphics.h"

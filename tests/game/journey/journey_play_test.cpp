@@ -4,11 +4,11 @@
 // the journey.
 #include "tests/game/play/play_fixture.h"
 
-#include "game/forms/app_game_over_form.h"
-#include "game/forms/app_map_form.h"
-#include "game/forms/app_souvenir_form.h"
-#include "game/forms/app_stats_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/journey/app_game_over_form.h"
+#include "game/forms/journey/app_map_form.h"
+#include "game/forms/journey/app_souvenir_form.h"
+#include "game/forms/journey/app_stats_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/forms/krf_form_handler.h"
 
 namespace {

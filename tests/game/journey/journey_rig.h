@@ -11,9 +11,9 @@
 #include <string>
 
 #include "game/core/app_application.h"
-#include "game/forms/app_game_form.h"
-#include "game/forms/app_map_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/game/app_game_form.h"
+#include "game/forms/journey/app_map_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/core/krf_metrics.h"
 #include "krf/core/krf_stream.h"
 #include "krf/forms/krf_form_handler.h"

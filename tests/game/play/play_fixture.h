@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/board/app_game_board.h"
-#include "game/forms/app_game_form.h"
+#include "game/forms/game/app_game_form.h"
 #include "game/players/app_game_player.h"
 #include "game/gadgets/app_gadget_mybutton.h"
 #include "tests/support/game_driver.h"

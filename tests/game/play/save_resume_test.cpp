@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "game/forms/app_user_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "tests/game/play/play_fixture.h"
 
 namespace {

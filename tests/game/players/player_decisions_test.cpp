@@ -3,7 +3,7 @@
 // which letter it calls, and how fast it types a solution.
 #include <string>
 
-#include "game/forms/app_game_form.h"
+#include "game/forms/game/app_game_form.h"
 #include "krf/core/krf_application.h"
 #include "players_fixture.h"
 

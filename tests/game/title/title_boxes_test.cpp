@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "game/core/app_application.h"
-#include "game/forms/app_title_form.h"
+#include "game/forms/title/app_title_form.h"
 #include "krf/core/krf_text.h"
 #include "game/title/title_rig.h"
 

@@ -2,9 +2,9 @@
 // shows, pausing from it, and saving the game from the pause menu, with and
 // without a box open, so that the saved game goes on when it is read back.
 #include "game/board/app_game_board.h"
-#include "game/forms/app_game_form.h"
-#include "game/forms/app_message_form.h"
-#include "game/forms/app_title_form.h"
+#include "game/forms/game/app_game_form.h"
+#include "game/forms/title/app_message_form.h"
+#include "game/forms/title/app_title_form.h"
 #include "game/wheel/app_gadget_wheel.h"
 #include "game/wheel/app_gadget_wheel2.h"
 #include "krf/core/krf_stream.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/forms/app_alert_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/title/app_alert_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/forms/krf_form.h"
 #include "krf/forms/krf_form_handler.h"
 #include "krf/gadgets/krf_gadget.h"

@@ -2,7 +2,7 @@
 // reaches every edge, the footlights run along the bottom, the entries'
 // tiles stand where the entries are, and a box over the title hides them.
 #include "game/core/app_application.h"
-#include "game/forms/app_title_form.h"
+#include "game/forms/title/app_title_form.h"
 #include "krf/graphics/krf_graphics.h"
 #include "game/title/title_rig.h"
 

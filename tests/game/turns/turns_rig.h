@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/forms/app_game_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/game/app_game_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "game/gadgets/app_gadget_marquee.h"
 #include "game/gadgets/app_gadget_mybutton.h"
 #include "game/players/app_game_keyboard.h"

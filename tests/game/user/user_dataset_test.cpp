@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/core/app_preferences.h"
-#include "game/forms/app_user_form.h"
-#include "game/forms/app_user_setup.h"
+#include "game/forms/user/app_user_form.h"
+#include "game/forms/user/app_user_setup.h"
 #include "krf/gadgets/krf_gadget_list.h"
 #include "krf/gadgets/krf_gadget_spinner.h"
 #include "krf/gadgets/krf_gadget_text_entry.h"

@@ -3,15 +3,15 @@
 // in progress is app_game_form_save.cpp.
 #include <cstddef>
 
-#include "game/forms/app_game_form.h"
+#include "game/forms/game/app_game_form.h"
 
 #include <iterator>
 #include <new>
 
 #include "game/avatars/app_avatar.h"
 #include "game/board/app_game_board.h"
-#include "game/forms/app_loading_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/journey/app_loading_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "game/gadgets/app_gadget_marquee.h"
 #include "game/gadgets/app_gadget_mybutton.h"
 #include "game/players/app_game_keyboard.h"

@@ -1,8 +1,8 @@
-#include "game/forms/app_sound_form.h"
+#include "game/forms/journey/app_sound_form.h"
 
 #include <algorithm>
 
-#include "game/forms/app_map_form_support.h"
+#include "game/forms/journey/app_map_form_support.h"
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_text.h"
 #include "krf/gadgets/krf_gadget.h"

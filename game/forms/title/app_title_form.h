@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/forms/app_alert_form.h"
+#include "game/forms/title/app_alert_form.h"
 #include "krf/forms/krf_form.h"
 
 class CAppApplication;

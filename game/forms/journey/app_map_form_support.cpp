@@ -1,13 +1,13 @@
-#include "game/forms/app_map_form_support.h"
+#include "game/forms/journey/app_map_form_support.h"
 
 #include <algorithm>
 #include <new>
 #include <vector>
 
-#include "game/forms/app_alert_form.h"
-#include "game/forms/app_souvenir_form.h"
-#include "game/forms/app_stats_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/title/app_alert_form.h"
+#include "game/forms/journey/app_souvenir_form.h"
+#include "game/forms/journey/app_stats_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/core/krf_application.h"
 #include "krf/forms/krf_form.h"
 #include "krf/core/krf_text.h"

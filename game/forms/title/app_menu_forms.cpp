@@ -3,12 +3,12 @@
 #include <iterator>
 
 #include "game/core/app_application.h"
-#include "game/forms/app_alert_form.h"
-#include "game/forms/app_map_form.h"
-#include "game/forms/app_sound_form.h"
-#include "game/forms/app_souvenir_form.h"
-#include "game/forms/app_stats_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/title/app_alert_form.h"
+#include "game/forms/journey/app_map_form.h"
+#include "game/forms/journey/app_sound_form.h"
+#include "game/forms/journey/app_souvenir_form.h"
+#include "game/forms/journey/app_stats_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "game/gadgets/app_gadget_boardbutton.h"
 #include "krf/core/krf_application.h"
 #include "krf/gadgets/krf_gadget_handler.h"

@@ -1,9 +1,9 @@
-#include "game/forms/app_game_over_form.h"
+#include "game/forms/journey/app_game_over_form.h"
 
 #include "game/core/app_application.h"
-#include "game/forms/app_game_form.h"
-#include "game/forms/app_map_form_support.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/game/app_game_form.h"
+#include "game/forms/journey/app_map_form_support.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/core/krf_text.h"
 #include "krf/forms/krf_form_handler.h"
 #include "krf/gadgets/krf_gadget.h"

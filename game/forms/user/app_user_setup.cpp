@@ -1,5 +1,5 @@
 // The user setup forms: list, new user, rename, delete and import.
-#include "game/forms/app_user_setup.h"
+#include "game/forms/user/app_user_setup.h"
 
 #include <new>
 #include <string>
@@ -7,7 +7,7 @@
 #include "game/avatars/app_avatar.h"
 #include "game/core/app_application.h"
 #include "game/core/app_preferences.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/core/krf_application.h"
 #include "krf/forms/krf_form_handler.h"
 #include "krf/gadgets/krf_gadget.h"

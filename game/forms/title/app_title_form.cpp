@@ -1,7 +1,7 @@
-#include "game/forms/app_title_form.h"
+#include "game/forms/title/app_title_form.h"
 
 #include "game/core/app_application.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_text.h"
 #include "krf/gadgets/krf_gadget.h"

@@ -1,8 +1,8 @@
-#include "game/forms/app_loading_form.h"
+#include "game/forms/journey/app_loading_form.h"
 
 #include "game/core/app_application.h"
-#include "game/forms/app_map_form_support.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/journey/app_map_form_support.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_graphics.h"
 

@@ -1,7 +1,7 @@
 // The hidden user form: the current user's journey, statistics, letters,
 // avatars and saved game, and the user operations built on saving the form
 // stack.
-#include "game/forms/app_user_form.h"
+#include "game/forms/user/app_user_form.h"
 
 #include <algorithm>
 #include <cstring>

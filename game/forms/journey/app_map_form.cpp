@@ -1,13 +1,13 @@
-#include "game/forms/app_map_form.h"
+#include "game/forms/journey/app_map_form.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
 #include "game/core/app_application.h"
-#include "game/forms/app_alert_form.h"
-#include "game/forms/app_map_form_support.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/title/app_alert_form.h"
+#include "game/forms/journey/app_map_form_support.h"
+#include "game/forms/user/app_user_form.h"
 #include "krf/core/krf_metrics.h"
 #include "krf/forms/krf_form_handler.h"
 #include "krf/gadgets/krf_gadget.h"

@@ -1,6 +1,6 @@
 // The game form's data, its round sequence, the phase machine its tick runs,
 // how pen, keys, buttons and soft-key commands reach it, and the game's end.
-#include "game/forms/app_game_form.h"
+#include "game/forms/game/app_game_form.h"
 
 #include <algorithm>
 #include <new>
@@ -9,10 +9,10 @@
 #include "game/board/app_game_board.h"
 #include "game/board/app_puzzle_db.h"
 #include "game/core/app_application.h"
-#include "game/forms/app_alert_form.h"
-#include "game/forms/app_game_over_form.h"
-#include "game/forms/app_message_form.h"
-#include "game/forms/app_user_form.h"
+#include "game/forms/title/app_alert_form.h"
+#include "game/forms/journey/app_game_over_form.h"
+#include "game/forms/title/app_message_form.h"
+#include "game/forms/user/app_user_form.h"
 #include "game/gadgets/app_gadget_marquee.h"
 #include "game/gadgets/app_gadget_mybutton.h"
 #include "game/players/app_game_keyboard.h"
