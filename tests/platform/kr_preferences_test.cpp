@@ -141,7 +141,7 @@ TEST_F(Preferences, FrameworkSettingsRoundTrip) {
   EXPECT_EQ(s.language, 1036);
   EXPECT_EQ(s.wantedOrientation, 2u);
 
-  // The record images at the documented offsets, little-endian.
+  // The record images at the offsets of their on-file layout, little-endian.
   uint8_t saved[200];
   ASSERT_EQ(KRReadPreferences(krprefs::kFrameworkId, true, saved, 200, false), 0);
   EXPECT_EQ(le::u32(saved + 152), 1u);

@@ -18,7 +18,7 @@ int choose(const std::vector<kr_test::SetDesc>& sets, uint16_t language, int16_t
   return KRChooseStringSet(h, language, mode);
 }
 
-TEST(StringSetChoice, ScoresLanguageAndModeAsDocumented) {
+TEST(StringSetChoice, ScoresLanguageAndModeByTheirMatch) {
   std::vector<kr_test::SetDesc> sets = {{1033, 0, 10}, {1036, 69, 20}, {1036, 0, 30}};
   KRStringSetInfo en{1033, 0, 10}, fr69{1036, 69, 20}, fr{1036, 0, 30};
   EXPECT_EQ(KRScoreStringSet(en, 1036, 68), 17);
