@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libsdl2-dev libvorbisidec-dev zlib1g-dev
+  libsdl2-dev libvorbisidec-dev zlib1g-dev libssl-dev
   libgtest-dev libbenchmark-dev
   libtomlplusplus-dev libpng-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libjpeg62-turbo-dev librsvg2-dev libcairo2-dev

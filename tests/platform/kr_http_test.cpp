@@ -274,6 +274,8 @@ TEST(HttpClient, RefusedConnectionFailsTheConnectStep) {
 }
 
 TEST(HttpClient, SecureRequestIsNeverSentInTheClear) {
+  // A plain server answers the TLS greeting with plain HTTP: the handshake
+  // fails, and the request itself never leaves the client.
   TestServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}, 300);
   CKRAsyncHttpWin32 http;
   ASSERT_EQ(http.setUrl(server.url("/secret").c_str()), kKROk);
@@ -281,7 +283,8 @@ TEST(HttpClient, SecureRequestIsNeverSentInTheClear) {
   EXPECT_TRUE(http.secure());
   runToEnd(http);
   EXPECT_EQ(http.status(), kKRHttpConnectFailed);
-  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(http.failure().empty());
+  for (const std::string& r : server.requests()) EXPECT_EQ(r.find("secret"), std::string::npos);
 }
 
 TEST(HttpClient, StartWhileBusyLeavesTheRunningRequestAlone) {
