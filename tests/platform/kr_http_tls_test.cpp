@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/kr_http.h"
+#include "support/loopback_listener.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -80,17 +81,11 @@ class TlsServer {
       ADD_FAILURE() << "test server cannot load its certificate";
       return;
     }
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 4) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    fd_ = listenOnLoopback(&port_);
+    if (fd_ < 0) {
       ADD_FAILURE() << "test server cannot listen";
       return;
     }
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] { run(); });
   }
   ~TlsServer() {
