@@ -1,11 +1,14 @@
-// The data set speaks American English (its one string set is English
-// (United States)): no text a player reads, in the string sets, the puzzle
-// book or the words drawn in the pictures, uses a common British spelling.
+// The data set's texts speak with one voice. American English (its one
+// string set is English (United States)): no text a player reads, in the
+// string sets, the puzzle book or the words drawn in the pictures, uses a
+// common British spelling. The computer contestants have one name wherever
+// they are named, and the wedge that saves a turn is called as it reads.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,18 +95,50 @@ std::vector<std::pair<std::string, std::string>> playerTexts() {
   return out;
 }
 
-TEST(DataSpelling, FindsTheBritishForms) {
+TEST(DataVoice, FindsTheBritishForms) {
   EXPECT_EQ(british("Miles travelled: 5"), std::vector<std::string>{"travelled"});
   EXPECT_EQ(british("A FOGGY HARBOUR, NEIGHBOURS' COLOURS"),
             (std::vector<std::string>{"harbour", "neighbours", "colours"}));
   EXPECT_EQ(british("Hair: grey. Color: gray, harbor, traveled, center, cozy"), std::vector<std::string>{"grey"});
 }
 
-TEST(DataSpelling, EveryTextTheDataSetShowsIsAmerican) {
+TEST(DataVoice, EveryTextTheDataSetShowsIsAmerican) {
   const auto texts = playerTexts();
   EXPECT_GT(texts.size(), 500u);
   for (const auto& [where, text] : texts)
     for (const std::string& w : british(text)) ADD_FAILURE() << where << ": '" << w << "' in \"" << text << "\"";
+}
+
+// The string set's texts by name.
+std::map<std::string, std::string> stringsByName() {
+  std::map<std::string, std::string> out;
+  for (const auto& [where, text] : playerTexts())
+    if (where.rfind("string ", 0) == 0) out[where.substr(7)] = text;
+  return out;
+}
+
+std::string replaced(std::string s, const std::string& token, const std::string& by) {
+  const size_t at = s.find(token);
+  return at == std::string::npos ? s : s.replace(at, token.size(), by);
+}
+
+TEST(DataVoice, TheRivalsAndTheFreeSpinAreCalledAlikeEverywhere) {
+  auto texts = stringsByName();
+  // The game's messages, the avatars the rivals play with and the
+  // statistics' rows.
+  for (const char* n : {"2", "3"}) {
+    SCOPED_TRACE(n);
+    const std::string name = replaced(texts["turns_computer_name"], "#n", n);
+    EXPECT_EQ(texts["user_rival"] + n, name);
+    EXPECT_EQ(texts[std::string("stats_row_234") + (n[0] == '2' ? "6" : "7")], name);
+  }
+  // The wedge and its banner read "FREE SPIN".
+  std::string banner;
+  for (const auto& [where, text] : playerTexts())
+    if (where == "game.svg" && text.find("SPIN") != std::string::npos) banner = text;
+  EXPECT_EQ(banner, "FREE SPIN!");
+  for (const char* key : {"turns_keep_turn_won", "turns_keep_turn_ask"})
+    EXPECT_NE(texts[key].find("Free Spin"), std::string::npos) << key << ": " << texts[key];
 }
 
 }  // namespace
