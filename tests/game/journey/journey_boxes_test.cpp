@@ -58,8 +58,9 @@ TEST_F(GameOver, EachEndTellsItsMessageWithTheGamesFigures) {
   const Case cases[] = {
       {CAppGameForm::kEndOutOfTurns, 2340, string(2340)},
       {CAppGameForm::kEndComputerLeads, 2342, string(2342)},
-      {CAppGameForm::kEndBonusUnsolved, 2341, replaced(string(2341), u"#t", u"12350")},
-      {CAppGameForm::kEndAfterBonus, 2343, replaced(replaced(string(2343), u"#n", u"25000"), u"#t", u"12350")},
+      // Amounts read as in the statistics.
+      {CAppGameForm::kEndBonusUnsolved, 2341, replaced(string(2341), u"#t", u"$12,350")},
+      {CAppGameForm::kEndAfterBonus, 2343, replaced(replaced(string(2343), u"#n", u"$25,000"), u"#t", u"$12,350")},
       {CAppGameForm::kEndRoadsideGivenUp, 2460, string(2460)},
   };
   for (const Case& c : cases) {
