@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/title/title_rig.h"
+#include "layout/app_layout_index.h"
 #include "game/forms/journey/app_game_over_form.h"
 #include "game/forms/journey/app_map_form.h"
 #include "game/forms/journey/app_souvenir_form.h"
@@ -19,6 +20,7 @@
 #include "game/forms/title/app_title_form.h"
 #include "game/forms/user/app_user_form.h"
 #include "krf/forms/krf_form_handler.h"
+#include "krf/gadgets/krf_gadget_template.h"
 #include "krf/menus/krf_menu.h"
 #include "krf/services/krf_minimise.h"
 #include "support/screen_shot.h"
@@ -61,6 +63,18 @@ class JourneyScreens : public titletest::TitleRig, public ::testing::WithParamIn
   KRRect closeButton() const {
     const CKRFMinimise* m = app()->minimise();
     return m ? KRRect{int16_t(m->x()), int16_t(m->y()), int16_t(m->width()), int16_t(m->height())} : KRRect{};
+  }
+  // The logo the title and the menus show; the records' boxes, standing
+  // above the soft keys, leave it whole.
+  static KRRect logo() {
+    const int half = KRFLayoutValue(applayout::kLoadTitleHalfWidth);
+    return KRRect{int16_t(KRFLayoutValue(applayout::kLogicalWidth) / 2 - half), KRFLayoutValue(applayout::kLoadTitleY),
+                  int16_t(2 * half), KRFLayoutValue(applayout::kLogoHeight)};
+  }
+  void expectLogoWhole(const std::string& name) {
+    EXPECT_FALSE(texttest::overlaps(top()->frameRect, logo()))
+        << name << ": the box " << texttest::rectText(top()->frameRect) << " over the logo "
+        << texttest::rectText(logo());
   }
   KRRect screenRect() const { return KRRect{0, 0, int16_t(GetParam().width), int16_t(GetParam().height)}; }
 
@@ -127,11 +141,13 @@ TEST_P(JourneyScreens, TheRecordsBoxesOverTheirMenu) {
     user()->bestStopWinnings = 456780;
     press(CAppFullScreenAlertForm::kStatsEntry);
     look("stats-stop" + std::to_string(stop));
+    expectLogoWhole("stats");
     forms()->closeFormsAbove(app_forms::kRecordsMenu, 0);
     settle();
   }
   press(CAppFullScreenAlertForm::kSouvenirsEntry);
   look("souvenirs");
+  expectLogoWhole("souvenirs");
 }
 
 TEST_P(JourneyScreens, TheMapAtEveryStop) {
