@@ -32,6 +32,7 @@ struct Screen {
   int width, height;
 };
 constexpr Screen kScreens[] = {{240, 320}, {480, 640}, {480, 800}};
+constexpr uint16_t kMarquee = 30;  // the first column of the title's marquee
 
 class JourneyScreens : public titletest::TitleRig, public ::testing::WithParamInterface<Screen> {
  protected:
@@ -86,6 +87,12 @@ class JourneyScreens : public titletest::TitleRig, public ::testing::WithParamIn
 
 TEST_P(JourneyScreens, TheTitleAndItsMenus) {
   look("title");
+  // The marquee's arch comes down to the logo, whatever the screen's height.
+  KRRect marquee{};
+  ASSERT_TRUE(top()->getGadgetRect(kMarquee, &marquee));
+  const int gap = logo().y - (marquee.y + marquee.height), unit = GetParam().width / 240;
+  EXPECT_GE(gap, 0);
+  EXPECT_LE(gap, 4 * unit);
   const struct {
     uint16_t entry;
     const char* name;
