@@ -1,26 +1,21 @@
 // The data set as built: every form of every data file opened headless in
 // every screen mode the data set offers, each failing when a gadget lies
 // outside its form or the screen, a picture or text it names is missing, or
-// a text does not fit its gadget; and blob ids unique across the sprite sets
-// of the data files (a set and the twins it is remapped to share theirs).
+// a text is cut (by its gadget, a table column, its form or the screen) or
+// covered (by a gadget drawn after it or the title tab; text_check.h); and
+// blob ids unique across the sprite sets of the data files (a set and the
+// twins it is remapped to share theirs).
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
-#include <numeric>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "krf/forms/krf_form.h"
-#include "krf/gadgets/krf_gadget_button.h"
-#include "krf/gadgets/krf_gadget_checkbox.h"
 #include "krf/gadgets/krf_gadget_handler.h"
-#include "krf/gadgets/krf_gadget_label.h"
-#include "krf/gadgets/krf_gadget_spinner.h"
 #include "krf/gadgets/krf_gadget_template.h"
-#include "krf/graphics/krf_font_manager.h"
 #include "tests/game/dataset/data_set.h"
 #include "tests/game/dataset/text_check.h"
 
