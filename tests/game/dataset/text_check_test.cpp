@@ -23,9 +23,10 @@ using namespace datasettest;
 constexpr uint16_t kGameOverBox = 1295, kStatsBox = 1257, kMessage = 20, kTable = 1259;
 constexpr uint16_t kFontText = 150;
 
-bool mentions(const std::vector<std::string>& faults, const std::string& what) {
+// Whether a fault names `what` (and `also`, when given).
+bool mentions(const std::vector<std::string>& faults, const std::string& what, const std::string& also = "") {
   for (const std::string& f : faults)
-    if (f.find(what) != std::string::npos) return true;
+    if (f.find(what) != std::string::npos && f.find(also) != std::string::npos) return true;
   return false;
 }
 std::string joined(const std::vector<std::string>& faults) {
@@ -156,17 +157,16 @@ TEST_F(TextCheck, ABoxOverPartOfATextBelowAndTheCloseButtonAreReported) {
   // The box's top edge across the middle of the heading.
   box->move(0, int16_t(heading.y + heading.height / 2 - box->frameRect.y), 1);
   std::vector<std::string> faults = texttest::screenFaults(*forms, *rig.fonts, screen);
-  EXPECT_TRUE(mentions(faults, "is cut by form 1257")) << joined(faults);
+  EXPECT_TRUE(mentions(faults, "under the box\"", "is cut by form 1257")) << joined(faults);
   // Wholly hidden, it is not cut.
-  box->move(0, int16_t(heading.y - 2 - box->frameRect.y - box->frameRect.height / 2), 1);
-  if (texttest::contains(box->frameRect, heading)) {
-    faults = texttest::screenFaults(*forms, *rig.fonts, screen);
-    EXPECT_FALSE(mentions(faults, "is cut by form 1257")) << joined(faults);
-  }
+  box->move(0, int16_t(heading.y + heading.height / 2 - box->frameRect.y - box->frameRect.height / 2), 1);
+  ASSERT_TRUE(texttest::contains(box->frameRect, heading)) << texttest::rectText(box->frameRect);
+  faults = texttest::screenFaults(*forms, *rig.fonts, screen);
+  EXPECT_FALSE(mentions(faults, "under the box\"", "is cut by form 1257")) << joined(faults);
   const KRRect closeButton{int16_t(heading.x + 1), heading.y, 8, 8};
   box->move(0, int16_t(screen.height - box->frameRect.y), 1);
   faults = texttest::screenFaults(*forms, *rig.fonts, screen, closeButton);
-  EXPECT_TRUE(mentions(faults, "lies under the close button")) << joined(faults);
+  EXPECT_TRUE(mentions(faults, "under the box\"", "lies under the close button")) << joined(faults);
   forms->closeAllForms();
   forms->removeClosedForms();
 }
