@@ -1,7 +1,7 @@
 // The journey's and the title's screens as a player meets them, on each
-// offered screen: the title, its menus, the records' boxes over their menu,
-// the map at every stop, the game-over box with each message and the
-// statistics of each stop. Each screen is drawn; its texts are checked for
+// offered screen: the title, its menus and boxes, the players' forms, the
+// records' boxes over their menu, the map at every stop, the game-over box
+// with each message and the statistics of each stop. Each screen is drawn; its texts are checked for
 // cuts and for gadgets over them (tests/game/dataset/text_check.h). With
 // VANTELO_SCREEN_SHOTS naming a folder, every screen is also written there
 // as a PPM picture.
@@ -137,6 +137,19 @@ TEST_P(JourneyScreens, TheBoxesOverTheTitleAndItsMenus) {
   press(CAppTitleForm::kPlay);
   press(CAppFullScreenAlertForm::kStartAgain);
   look("new-journey");
+}
+
+TEST_P(JourneyScreens, ThePlayersFormsOverTheTitle) {
+  constexpr uint16_t kNewButton = 1207, kDeleteButton = 1201;
+  press(CAppTitleForm::kPlayers);
+  look("players");
+  const uint16_t list = forms()->getTopFormId();
+  press(kDeleteButton);
+  look("players-delete");
+  forms()->closeFormsAbove(list, 0);
+  settle();
+  press(kNewButton);
+  look("players-new");
 }
 
 TEST_P(JourneyScreens, TheRecordsBoxesOverTheirMenu) {
