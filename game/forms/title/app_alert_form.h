@@ -146,6 +146,8 @@ class CAppFullScreenAlertForm : public CKRFForm {
   static constexpr uint16_t kHelp1 = 1322, kHelp2 = 1323, kHelp3 = 1321;
   static constexpr uint16_t kContinue = 1331, kStartAgain = 1232;
   static constexpr uint16_t kStatsEntry = 1006, kSouvenirsEntry = 1356, kMapEntry = 1357;
+  // The menu's heading over its entries; it hides with them under a box.
+  static constexpr uint16_t kHeading = 11;
   // Sprite set of the board-button tiles.
   static constexpr uint16_t kButtonSet = 125;
 

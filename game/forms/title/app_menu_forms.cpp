@@ -171,6 +171,7 @@ void CAppFullScreenAlertForm::showEntries(bool visible) {
   const Menu* menu = menuOf(id_);
   if (!menu) return;
   for (int i = 0; i < menu->count; ++i) showGadget(menu->entries[i].id, visible ? 1 : 0);
+  showGadget(kHeading, visible ? 1 : 0);
   if (visible && gadgets_) gadgets_->setFocus(menu->entries[0].id);
 }
 

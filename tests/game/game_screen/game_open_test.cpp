@@ -21,6 +21,7 @@
 #include "krf/graphics/krf_graphics.h"
 #include "platform/graphics/kr_graphics.h"
 #include "tests/support/app_started.h"
+#include "tests/support/screen_shot.h"
 
 namespace {
 
@@ -68,19 +69,7 @@ class GameOpen : public ::testing::Test {
   }
   // The frame on screen as a PPM picture in the shots folder.
   void shot(const std::string& name) {
-    const char* folder = std::getenv("VANTELO_SCREEN_SHOTS");
-    if (!folder || !*folder) return;
-    const auto& f = started->backend()->frame();
-    std::string path = std::string(folder) + "/" + name + ".ppm";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << path;
-    std::fprintf(out, "P6\n%d %d\n255\n", f.width, f.height);
-    for (uint16_t p : f.pixels) {
-      const uint8_t rgb[3] = {uint8_t((p >> 11) << 3 | (p >> 13)), uint8_t(((p >> 5) & 63) << 2 | ((p >> 9) & 3)),
-                              uint8_t((p & 31) << 3 | ((p >> 2) & 7))};
-      std::fwrite(rgb, 1, 3, out);
-    }
-    std::fclose(out);
+    EXPECT_TRUE(WriteScreenShot(started->backend()->frame(), name)) << name;
   }
 
   std::unique_ptr<AppStarted> started;
