@@ -126,6 +126,7 @@ int CKRFUI::keyDown(uint16_t key) {
     case krui::kKeyF1:
     case krui::kKeyF2:
       softKeyPressed_ = 1;
+      softKeyTop_ = forms_ ? forms_->topChanges() : 0;
       return 2;
     case 37:
     case 38:
@@ -153,8 +154,14 @@ int CKRFUI::keyDown(uint16_t key) {
 int CKRFUI::keyUp(uint16_t key) {
   switch (key) {
     case krui::kKeyF1:
-    case krui::kKeyF2:
-      return toTopForm(key, 1);
+    case krui::kKeyF2: {
+      // The soft key acts on the form whose label it showed when pressed:
+      // released over another form (the box it was pressed on closed by
+      // itself meanwhile), it does nothing.
+      const bool sameForm = softKeyPressed_ && forms_ && forms_->topChanges() == softKeyTop_;
+      softKeyPressed_ = 0;
+      return sameForm ? toTopForm(key, 1) : 1;
+    }
     case krui::kKeyF6:
     case krui::kKeyF7:
       stepVolume(key == krui::kKeyF6);
@@ -184,10 +191,6 @@ int CKRFUI::character(uint16_t ch) {
   }
   if (tabPressed_ && ch == krui::kKeyTab) {
     tabPressed_ = 0;
-    return 2;
-  }
-  if (softKeyPressed_ && (ch == krui::kKeyF1 || ch == krui::kKeyF2)) {
-    softKeyPressed_ = 0;
     return 2;
   }
   if (isSmartPhone() && (deviceType_ & 0xFF) >= 5 && composing_ && ch == 8) {

@@ -99,7 +99,7 @@ int CAppFormSouvenir::handleControlEvent(KRFGadgetEvent* event) {
 }
 
 int CAppFormSouvenir::handleKeyEvent(KRFKeyEvent* event) {
-  if (earnedMode_) return 2;
+  if (earnedMode_ || !event->navigation) return 2;
   if (event->key == 37) browse(-1);
   else if (event->key == 39) browse(1);
   else return 2;
