@@ -143,6 +143,10 @@ TEST_F(TitleBoxes, ATallBoxStandsAboveTheSoftKeysAndThePauseMenuIsNotMoved) {
 TEST_F(TitleBoxes, TheAboutBoxShowsTheVersionAndCloses) {
   press(T::kAbout);
   ASSERT_EQ(top(), app_forms::kAbout);
+  // Details has the focus and shows it.
+  EXPECT_EQ(topForm()->gadgetHandler()->getFocusId(), CAppAboutForm::kDetails);
+  ASSERT_NE(topForm()->getGadget(CAppAboutForm::kDetails), nullptr);
+  EXPECT_TRUE(topForm()->getGadget(CAppAboutForm::kDetails)->isFocused());
   const char16_t* text = topForm()->getGadgetText(CAppAboutForm::kText);
   ASSERT_NE(text, nullptr);
   EXPECT_NE(KRStrFind(text, u"version 0.8.0"), nullptr);
