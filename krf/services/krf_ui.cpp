@@ -5,6 +5,7 @@
 
 #include "host/host.h"
 #include "krf/core/krf_application.h"
+#include "krf/forms/krf_form.h"
 #include "krf/forms/krf_form_handler.h"
 #include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_startup.h"
@@ -63,6 +64,11 @@ void CKRFUI::setActiveAll(int active) {
 }
 
 int CKRFUI::toTopForm(uint16_t key, int navigation) { return handleKey(key, 0, navigation); }
+
+uint16_t CKRFUI::topMenuId() const {
+  CKRFForm* top = forms_ ? forms_->getTopForm() : nullptr;
+  return top ? top->menuId() : 0xFFFF;
+}
 
 int CKRFUI::handleSystemEvent(KRFWindowMessage* message) {
   if (!message) return 2;
@@ -127,6 +133,7 @@ int CKRFUI::keyDown(uint16_t key) {
     case krui::kKeyF2:
       softKeyPressed_ = 1;
       softKeyTop_ = forms_ ? forms_->topChanges() : 0;
+      softKeyMenu_ = topMenuId();
       return 2;
     case 37:
     case 38:
@@ -155,10 +162,12 @@ int CKRFUI::keyUp(uint16_t key) {
   switch (key) {
     case krui::kKeyF1:
     case krui::kKeyF2: {
-      // The soft key acts on the form whose label it showed when pressed:
-      // released over another form (the box it was pressed on closed by
-      // itself meanwhile), it does nothing.
-      const bool sameForm = softKeyPressed_ && forms_ && forms_->topChanges() == softKeyTop_;
+      // The soft key acts on the form and menu whose label it showed when
+      // pressed: released over another form (the box it was pressed on
+      // closed by itself meanwhile) or another menu of soft keys, it does
+      // nothing.
+      const bool sameForm =
+          softKeyPressed_ && forms_ && forms_->topChanges() == softKeyTop_ && topMenuId() == softKeyMenu_;
       softKeyPressed_ = 0;
       return sameForm ? toTopForm(key, 1) : 1;
     }

@@ -119,7 +119,13 @@ TEST_F(UITest, ASoftKeyReleasedOverAnotherFormDoesNothing) {
   // A release with no press.
   EXPECT_EQ(send(ui, krui::kMsgKeyUp, 112), 1);
   EXPECT_TRUE(ui.forms()->keys.empty());
-  // Pressed and released over the same form.
+  // The form's soft keys changed between press and release (the game
+  // moved on from "Skip" to "Buzz"): the release does nothing either.
+  send(ui, krui::kMsgKeyDown, 113);
+  ui.forms()->getTopForm()->setMenuId(12);
+  EXPECT_EQ(send(ui, krui::kMsgKeyUp, 113), 1);
+  EXPECT_TRUE(ui.forms()->keys.empty());
+  // Pressed and released over the same form and soft keys.
   send(ui, krui::kMsgKeyDown, 113);
   EXPECT_EQ(send(ui, krui::kMsgKeyUp, 113), 1);
   EXPECT_EQ(ui.forms()->keys, (std::vector<Call>{{113, 1}}));
