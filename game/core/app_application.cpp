@@ -208,6 +208,8 @@ KRStatus CAppApplication::start() {
   }
 #undef APP_FAIL
 
+  // The framework draws from here on: notices show as the game's own box.
+  AppTakeNotices(this);
   loadScreen_->end();
   delete loadScreen_;
   loadScreen_ = nullptr;
@@ -429,6 +431,7 @@ int CAppApplication::runCreateUser() {
 }
 
 KRStatus CAppApplication::stop() {
+  AppTakeNotices(nullptr);
   // Nothing to show progress on once the graphics are gone (a second stop).
   auto* screen = graphics_ ? new (std::nothrow) CAppLoadScreen(this) : nullptr;
   if (screen) {

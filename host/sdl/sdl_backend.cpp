@@ -1,5 +1,7 @@
 #include "host/sdl/sdl_backend.h"
 
+#include "host/sdl/sdl_box_watch.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -452,7 +454,14 @@ int SdlBackend::messageBox(const std::u16string& text, const std::u16string& cap
   }
   SDL_MessageBoxData data{sdlFlags, sdlWindow_, c.c_str(), t.c_str(), int(buttons.size()), buttons.data(), nullptr};
   int answer = 0;
-  if (SDL_ShowMessageBox(&data, &answer) == 0) return answer;
+  int shown;
+  {
+    // SDL shows the box from a child process on X11: it must not outlive
+    // the program.
+    BoxWatch watch;
+    shown = SDL_ShowMessageBox(&data, &answer);
+  }
+  if (shown == 0) return answer;
   // No way to show it: say it on standard error and take the first button.
   std::fprintf(stderr, "vantelo: %s: %s\n", c.c_str(), t.c_str());
   return buttons.front().buttonid;

@@ -56,3 +56,18 @@ int KRShowAlert(uint16_t id) {
 }
 
 int16_t KRAlert(uint16_t id) { return int16_t(KRShowAlert(id)); }
+
+namespace {
+KRNoticeHandler gNoticeHandler = nullptr;
+void* gNoticeUser = nullptr;
+}  // namespace
+
+void KRSetNoticeHandler(KRNoticeHandler handler, void* user) {
+  gNoticeHandler = handler;
+  gNoticeUser = handler ? user : nullptr;
+}
+
+int KRShowNotice(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
+  if (gNoticeHandler && gNoticeHandler(text, caption, gNoticeUser)) return mb::IDOK;
+  return host::backend().messageBox(text, caption, flags);
+}

@@ -522,7 +522,10 @@ void CAppGameForm::stepBeforeSolve() {
 // ---- Input -------------------------------------------------------------------------
 
 int CAppGameForm::applySkipRule() {
-  if ((phase_ == kPhaseRoundStart || roundType_ != kTossUp) && board_ && !board_->isIdle()) {
+  // The board's solve entry is no reveal to hurry: finishing it would end
+  // the entry, and the next letter typed would fail the solve.
+  const bool revealing = board_ && !board_->isIdle() && board_->state() != CAppGameBoard::kSolveEntry;
+  if ((phase_ == kPhaseRoundStart || roundType_ != kTossUp) && revealing) {
     skipRoundTitle();
     board_->finishReveals();
     return 1;

@@ -214,7 +214,7 @@ int CAppFormMap::handleControlEvent(KRFGadgetEvent* event) {
 }
 
 int CAppFormMap::handleKeyEvent(KRFKeyEvent* event) {
-  if (travelling_) return 2;
+  if (travelling_ || !event->navigation) return 2;
   KRFGadgetEvent e;
   e.type = 1;
   if (event->key == 37) e.gadgetId = kPrevious;

@@ -91,6 +91,11 @@ class CAppAlertForm : public CKRFForm {
   int handleFormEvent(KRFFormEvent* event) override;
   int handleCommandEvent(KRFMenuCommandEvent* event) override;
 
+  // A notice of the program's own (the build details, a program message)
+  // in this box: the caption as its title (upper-cased), the text, and the
+  // box fitted and placed again for it.
+  void showNotice(const char16_t* caption, const char16_t* text);
+
   // The pause menu's five visible buttons, in order.
   static constexpr uint16_t kPauseButtons[5] = {kResume, kSound, kSaveLeave, kSaveHelp, kQuit};
 
@@ -176,6 +181,12 @@ class CAppFullScreenAlertForm : public CKRFForm {
 // a list one under the other from firstY, one layout step apart.
 KRStatus AppAddMenuEntry(CKRFForm* form, const CAppMenuEntry& entry, int16_t y);
 KRStatus AppAddMenuEntries(CKRFForm* form, const CAppMenuEntry* entries, int count, int16_t firstY);
+// A page's entries shown again or hidden. Shown again, the focus stays on
+// the entry that had it when the page was left (a page's entries are
+// hidden, never removed, while another page is over it), else it goes to
+// the first entry.
+void AppShowEntries(CKRFForm* form, const uint16_t* ids, int count, bool visible);
+void AppShowEntries(CKRFForm* form, const CAppMenuEntry* entries, int count, bool visible);
 // The title's first entry's y; the menus start one step lower.
 int16_t AppFirstMenuEntryY();
 // The title's and the menus' open: -50 without the application, the base
@@ -192,6 +203,12 @@ void AppStartPlay(const CKRFForm* from);
 // the logo's two halves and the bottom strip, drawn where the screen is
 // dirty.
 void AppDrawTitleBackdrop(CKRFForm* form);
+
+// From now on (app) or no longer (null) the notices the platform shows
+// while the program runs (KRShowNotice: the build details, a program
+// message) open as the application's alert box (form 1194) over the game
+// instead of the system's message box.
+void AppTakeNotices(CAppApplication* app);
 
 // Opens the avatar editor on the user's own avatar.
 void AppOpenAvatarEditor(const CKRFForm* from, CAppUserForm* user);

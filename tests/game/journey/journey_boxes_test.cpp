@@ -16,6 +16,7 @@
 #include "game/forms/journey/app_stats_form.h"
 #include "game/journey/journey_rig.h"
 #include "krf/gadgets/krf_gadget.h"
+#include "krf/gadgets/krf_gadget_handler.h"
 #include "krf/gadgets/krf_gadget_table.h"
 #include "krf/services/krf_audio.h"
 
@@ -306,6 +307,7 @@ TEST_F(Souvenirs, BrowsingStopsAtTheEndsAndTellsEarnedFromNot) {
   KRFKeyEvent left, right;
   left.key = 37;
   right.key = 39;
+  left.navigation = right.navigation = 1;
   EXPECT_EQ(form->shownStop(), 0);
   EXPECT_EQ(form->handleKeyEvent(&left), 1);
   EXPECT_EQ(form->shownStop(), 0);
@@ -319,6 +321,41 @@ TEST_F(Souvenirs, BrowsingStopsAtTheEndsAndTellsEarnedFromNot) {
   EXPECT_EQ(form->shownStop(), 9);
   EXPECT_FALSE(form->isGadgetVisible(CAppFormSouvenir::kNext));
   EXPECT_TRUE(form->isGadgetVisible(CAppFormSouvenir::kPrevious));
+}
+
+// The arrows show the keyboard's focus: the arrow of the way browsed has
+// it, and at the first and last stop (where one arrow is hidden) the shown
+// one does. A typed "%" or "'" (37, 39) browses nothing.
+TEST_F(Souvenirs, TheFocusStaysOnAShownArrow) {
+  auto* form = open<CAppFormSouvenir>(CAppFormSouvenir::kFormId);
+  ASSERT_NE(form, nullptr);
+  auto focused = [&] { return form->gadgetHandler()->getFocusId(); };
+  auto shows = [&](uint16_t id) {
+    CKRFGadget* g = form->getGadget(id);
+    return g && g->isVisible() && g->isFocused();
+  };
+  KRFKeyEvent left, right, typed;
+  left.key = 37;
+  right.key = 39;
+  left.navigation = right.navigation = 1;
+  typed.key = 39;
+  EXPECT_EQ(focused(), CAppFormSouvenir::kNext);
+  EXPECT_TRUE(shows(CAppFormSouvenir::kNext));
+  EXPECT_EQ(form->handleKeyEvent(&typed), 2);
+  EXPECT_EQ(form->shownStop(), 0);
+  form->handleKeyEvent(&right);
+  form->handleKeyEvent(&left);  // back at the first stop
+  EXPECT_TRUE(shows(CAppFormSouvenir::kNext));
+  form->handleKeyEvent(&right);
+  form->handleKeyEvent(&right);
+  form->handleKeyEvent(&left);
+  EXPECT_TRUE(shows(CAppFormSouvenir::kPrevious));
+  for (int i = 0; i < 12; ++i) form->handleKeyEvent(&right);
+  ASSERT_EQ(form->shownStop(), 9);
+  EXPECT_TRUE(shows(CAppFormSouvenir::kPrevious));
+  // Opened at the last stop, the focus starts on the shown arrow.
+  form->showStop(9);
+  EXPECT_TRUE(shows(CAppFormSouvenir::kPrevious));
 }
 
 TEST_F(Souvenirs, AnEarnedSouvenirTakesNoArrowsAndGoesOnToTheStatistics) {
