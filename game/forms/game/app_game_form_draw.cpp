@@ -2,6 +2,7 @@
 // round title, the side sparkle, the jackpot plaque, the power bar, the
 // countdown, the banners, the bonus prize overlay and the best-round
 // display with its fireworks.
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -16,6 +17,7 @@
 #include "game/wheel/app_wheel.h"
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_text.h"
+#include "krf/gadgets/krf_gadget.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/services/krf_audio.h"
@@ -40,6 +42,7 @@ constexpr uint16_t kOverlayBase = 796, kPrizeCard = 816, kPrizeBanner = 820;
 constexpr uint16_t kTitleSample = 4007;
 constexpr uint16_t kFontText = 0, kFontTitle = 755;
 constexpr uint16_t kMirror = 0x1000;
+constexpr const char16_t* kPowerLabel = u"Power:";
 
 // The ten skies, top colour then bottom colour.
 constexpr uint8_t kSkies[10][2][3] = {
@@ -143,8 +146,17 @@ int CAppGameForm::drawBackground() {
       g->drawImage(kSideRight, contentRect.x + L(767) + 3 * L(770), contentRect.y + L(768));
     }
   }
-  for (CAppGamePlayer* p : players_)
-    if (p) p->draw();
+  // While the wheels turn every contestant is inactive but stays in play:
+  // a panel redrawn then keeps its highlight and money, as the others'
+  // untouched panels keep theirs.
+  const bool wheelsTurning = phase_ == kPhaseSpin || phase_ == kPhaseWheels || phase_ == kPhaseBonusWheel;
+  const bool soloRound = roundType_ == kBonus || roundType_ == kRoadside;
+  for (int i = 0; i < 3; ++i) {
+    CAppGamePlayer* p = players_[i];
+    if (!p) continue;
+    p->draw();
+    if (wheelsTurning && i < playerCount_ && (!soloRound || i == 0)) p->drawHeld();
+  }
   if (smallWheel_) smallWheel_->redraw(255);
   return 1;
 }
@@ -157,15 +169,22 @@ int CAppGameForm::drawForeground() {
   drawSparkle();
   drawJackpotPlaque();
   if (titleRunning_) drawRoundTitle();
-  if (overlayState_ != kNoOverlay) drawPrizeOverlay();
+  if (overlayState_ != kNoOverlay) {
+    drawPrizeOverlay();
+    // The contestant stands in front of the prize, never behind it.
+    KRRect r;
+    CKRFGadget* avatar = getGadget(kAvatarGadgets[0]);
+    if (avatar && avatar->isVisible() && getGadgetRect(kAvatarGadgets[0], &r) && g->isRectRecordDirty(r))
+      avatar->draw(r, 255);
+  }
   if (bestRoundDisplay_) {
     g->flip();
     fireworks_.draw();
-    const int x = contentRect.x + L(687), w = L(688);
-    if (fonts()) {
-      fonts()->drawTextLine(u"BEST", x, contentRect.y + L(686) + L(685), w, 1, kFontTitle, 255);
-      fonts()->drawTextLine(u"ROUND", x, contentRect.y + L(686) + L(684), w, 1, kFontTitle, 255);
-    }
+    // On a plate in the banners' row along the wheel window's top, where
+    // it leaves the solved puzzle's tiles in view.
+    const KRRect r = bestRoundRect();
+    g->fillRect(r.x, r.y, r.width, r.height, CKRFGraphics::makeColour(20, 30, 90), 0, 200);
+    if (fonts()) fonts()->drawTextLine(u"BEST ROUND", r.x, r.y + (r.height - L(861)) / 2, r.width, 1, kFontTitle, 255);
   }
   if (keyboard_) keyboard_->draw();
   if (phase_ == kPhasePower) {
@@ -183,6 +202,41 @@ int CAppGameForm::drawForeground() {
   for (uint16_t b : banners)
     if (b) g->drawImage(b, contentRect.x + (L(864) - g->getImageWidth(b)) / 2, contentRect.y + L(776));
   return 1;
+}
+
+KRRect CAppGameForm::bannerRowRect() const {
+  CKRFGraphics* g = application_ ? application_->graphics() : nullptr;
+  int h = L(861) + 4;
+  for (uint16_t b : {kBannerKeepTurn, kBannerPrize, kBannerMystery})
+    if (g) h = std::max(h, g->getImageHeight(b));
+  return {int16_t(contentRect.x), int16_t(contentRect.y + L(776)), L(864), int16_t(h)};
+}
+
+KRRect CAppGameForm::bestRoundRect() const {
+  CKRFGraphics* g = application_ ? application_->graphics() : nullptr;
+  KRRect r = bannerRowRect();
+  const int w = std::max(g ? g->getImageWidth(kBannerPrize) : 0, L(864) / 2);
+  r.x = int16_t(r.x + (r.width - w) / 2);
+  r.width = int16_t(w);
+  return r;
+}
+
+KRRect CAppGameForm::powerLabelRect() const {
+  // Left of the bar, half a line's height apart, centred on the bar's height.
+  CKRFFontManager* f = application_ ? application_->fontManager() : nullptr;
+  const int w = f ? f->getTextWidth(kPowerLabel, kFontText) : 0;
+  const int right = contentRect.x + L(755) - L(861) / 2;
+  return {int16_t(right - w), int16_t(contentRect.y + L(754) + (L(753) - L(861)) / 2), int16_t(w), L(861)};
+}
+
+void CAppGameForm::redrawBannerRowOnChange() {
+  const uint8_t shown = uint8_t(keepTurnBanner_ | prizeBanner_ << 1 | mysteryBanner_ << 2 | bestRoundDisplay_ << 3);
+  if (shown == bannerRowShown_) return;
+  bannerRowShown_ = shown;
+  // The row lies above the message box, which does not cover it: it is
+  // drawn again whenever what it shows changes.
+  const KRRect r = bannerRowRect();
+  redrawRect(int16_t(r.x - contentRect.x), int16_t(r.y - contentRect.y), r.width, r.height);
 }
 
 void CAppGameForm::drawCentredText(const char16_t* text, int y, uint16_t font) {
@@ -217,7 +271,8 @@ void CAppGameForm::drawPowerBar() {
   const int x = contentRect.x + L(755), y = contentRect.y + L(754);
   const int width = int(power_) * L(752) / 100;
   if (!g->isRectDirty(x, y, width, L(753))) return;
-  if (fonts()) fonts()->drawTextLine(u"Power:", contentRect.x, y + 1, L(755), 2, kFontText, 255);
+  const KRRect label = powerLabelRect();
+  if (fonts()) fonts()->drawTextLine(kPowerLabel, label.x, label.y, label.width, 0, kFontText, 255);
   g->drawImage(kBarEmpty, x, y);
   g->flip();
   // The full bar shows up to the power, never past its own picture.
@@ -449,6 +504,13 @@ void CAppGameForm::drawPrizeOverlay() {
     for (int k = 1; k <= 3; ++k) g->drawImage(kPrizeBanner + k, ox + overlayX_ + k * L(697), oy + overlayY_);
   } else if (isLeftHalf(overlayPicture_)) {
     g->drawImage(overlayPicture_ + 1, ox + L(864) / 2, oy + overlayY_);
+  }
+  if (overlayState_ == 3 && fonts()) {
+    // Folded away above the board, the plaque keeps its prize a mystery.
+    const int h = g->getImageHeight(overlayPicture_);
+    int w = g->getImageWidth(overlayPicture_);
+    if (isLeftHalf(overlayPicture_)) w += g->getImageWidth(overlayPicture_ + 1);
+    if (h >= L(861)) fonts()->drawTextLine(u"?", ox + overlayX_, oy + overlayY_ + (h - L(861)) / 2, w, 1, kFontTitle, 255);
   }
   if (overlayPicture_ >= kPrizeCard) {
     char16_t text[16];
