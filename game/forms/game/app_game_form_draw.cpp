@@ -171,11 +171,14 @@ int CAppGameForm::drawForeground() {
   if (titleRunning_) drawRoundTitle();
   if (overlayState_ != kNoOverlay) {
     drawPrizeOverlay();
-    // The contestant stands in front of the prize, never behind it.
-    KRRect r;
-    CKRFGadget* avatar = getGadget(kAvatarGadgets[0]);
-    if (avatar && avatar->isVisible() && getGadgetRect(kAvatarGadgets[0], &r) && g->isRectRecordDirty(r))
-      avatar->draw(r, 255);
+    // The contestant stands in front of the prize, never behind it, and
+    // the category stays readable over the plaque folded away above the
+    // board.
+    for (uint16_t id : {kAvatarGadgets[0], kCaptionStrip}) {
+      KRRect r;
+      CKRFGadget* gadget = getGadget(id);
+      if (gadget && gadget->isVisible() && getGadgetRect(id, &r) && g->isRectRecordDirty(r)) gadget->draw(r, 255);
+    }
   }
   if (bestRoundDisplay_) {
     g->flip();
@@ -504,13 +507,6 @@ void CAppGameForm::drawPrizeOverlay() {
     for (int k = 1; k <= 3; ++k) g->drawImage(kPrizeBanner + k, ox + overlayX_ + k * L(697), oy + overlayY_);
   } else if (isLeftHalf(overlayPicture_)) {
     g->drawImage(overlayPicture_ + 1, ox + L(864) / 2, oy + overlayY_);
-  }
-  if (overlayState_ == 3 && fonts()) {
-    // Folded away above the board, the plaque keeps its prize a mystery.
-    const int h = g->getImageHeight(overlayPicture_);
-    int w = g->getImageWidth(overlayPicture_);
-    if (isLeftHalf(overlayPicture_)) w += g->getImageWidth(overlayPicture_ + 1);
-    if (h >= L(861)) fonts()->drawTextLine(u"?", ox + overlayX_, oy + overlayY_ + (h - L(861)) / 2, w, 1, kFontTitle, 255);
   }
   if (overlayPicture_ >= kPrizeCard) {
     char16_t text[16];
