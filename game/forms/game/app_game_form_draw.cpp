@@ -32,7 +32,7 @@ int16_t L(int index) { return CAppGameForm::layoutAt(uint16_t(index)); }
 constexpr int kBackdropPlane = 1;
 constexpr int kFirstStopPicture = 5;
 constexpr uint16_t kBackdropSet = 129;
-constexpr uint16_t kBackdropPieces = 3357;
+constexpr uint16_t kBackdropPieces = 3357, kFarScenery = 3355;
 constexpr uint16_t kPanelPictures = 558, kSideLeft = 565, kSideRight = 566;
 constexpr uint16_t kJackpotPlaque = 607, kBarEmpty = 608, kBarFull = 609;
 constexpr uint16_t kBannerKeepTurn = 616, kBannerPrize = 617, kBannerMystery = 618;
@@ -115,6 +115,11 @@ KRStatus CAppGameForm::buildBackdrop() {
     const uint8_t(&sky)[2][3] = kSkies[stop];
     g->fillGradientRect(0, 0, L(864), L(603), CKRFGraphics::makeColour(sky[0][0], sky[0][1], sky[0][2]),
                         CKRFGraphics::makeColour(sky[1][0], sky[1][1], sky[1][2]), 255);
+    // The tall screen's far scenery, in two halves, stands behind the podium.
+    if (L(602) > 0) {
+      g->drawImage(kFarScenery, 0, L(602));
+      g->drawImage(kFarScenery + 1, g->getImageWidth(kFarScenery), L(602));
+    }
     for (int k = 0; k < 4; ++k) g->drawImage(kBackdropPieces + k, L(600) + k * L(601), L(599));
     g->flip();
     g->drawToScreen();

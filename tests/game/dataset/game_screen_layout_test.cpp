@@ -3,7 +3,8 @@
 // power bar and its label, the side sparkle, the lone game's turns, the
 // jackpot amount) lies inside the screen and inside its own picture or
 // panel, under no message box and over no tile of the board; the stage
-// stands right above the wheel window under a sky that reaches it.
+// stands right above the wheel window under a sky that reaches it, with
+// the tall screen's far scenery behind the podium.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +129,18 @@ TEST_F(GameScreenLayout, NothingTheGameDrawsIsCutHiddenOrOverTheBoard) {
     EXPECT_LE(L(768) + L(769), L(776));
     EXPECT_LE(L(776) - (L(768) + L(769)), L(861) / 2) << "a band between the panels and the wheel window";
     EXPECT_EQ(L(603), L(776));
+    // The tall screen's far scenery across the screen behind the podium.
+    if (L(602) > 0) {
+      // Its set is held only while the backdrop is built.
+      ASSERT_GE(graphics()->loadBlobSet(129), 0);
+      KRRect far = image(3355, 0, L(602));
+      far.width = int16_t(far.width + graphics()->getImageWidth(3356));
+      EXPECT_EQ(far.width, L(864));
+      EXPECT_LE(far.y, L(599));
+      EXPECT_GE(far.y + far.height, L(599) + L(861));
+      EXPECT_TRUE(inside(far, screen)) << str(far);
+      graphics()->releaseBlobSet(129);
+    }
 
     // Every message box of the game opens below the banners' row, the
     // power bar and its label, inside the screen.
