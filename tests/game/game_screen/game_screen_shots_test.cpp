@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -31,6 +31,7 @@ struct Screen {
 };
 
 std::string sizeName(const Screen& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+void PrintTo(const Screen& s, std::ostream* out) { *out << sizeName(s); }
 
 // Frames a screen stands still before it is written (and before the
 // person moves or a box is answered).
