@@ -268,6 +268,13 @@ void CAppGameForm::startRoadsideRound() {
 void CAppGameForm::endGame(uint32_t reason) {
   endReason_ = reason;
   updateButtons();
+  // Over the game-over screen nothing on the game screen can be pressed:
+  // no button stays lit.
+  for (CAppGadgetMyButton* b : {spinButton_, vowelButton_, solveButton_, prizeButton_})
+    if (b) {
+      b->setEnabled(0);
+      b->invalidate();
+    }
   if (board_) board_->showSolution();
 
   // The roadside round is played on the form of a game that has already
@@ -319,6 +326,7 @@ void CAppGameForm::recordStatistics() {
 // ---- The phase machine ---------------------------------------------------------
 
 int CAppGameForm::tick() {
+  redrawBannerRowOnChange();
   if (paused_) return 2;
 
   for (int i = 0; i < playerCount_; ++i)

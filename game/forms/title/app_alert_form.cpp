@@ -133,7 +133,12 @@ KRStatus CAppAlertForm::open(uint16_t id, uint32_t parameter) {
   }
   upperCaseTitle(this);
   fitToGadgets();
-  if (id != app_forms::kPauseMenu && frameRect.height > KRFLayoutValue(kScreenHeight) / 4) placeAboveSoftKeys(this);
+  // The help pages all stand above the soft keys, whatever their height,
+  // so paging through them never moves the box between the middle and the
+  // bottom.
+  const bool helpPage = id >= app_forms::kHelpPage1 && id <= app_forms::kHelpPage3;
+  if (id != app_forms::kPauseMenu && (helpPage || frameRect.height > KRFLayoutValue(kScreenHeight) / 4))
+    placeAboveSoftKeys(this);
   if (id == app_forms::kRestoreFailed) dropUnusableSavedGame();
   return 0;
 }

@@ -79,9 +79,9 @@ class CAppAlertForm : public CKRFForm {
 
   CAppAlertForm();
 
-  // The base open; the title upper-cased; fitted to the gadgets and, when
-  // taller than a quarter of the screen (the pause menu excepted), its
-  // bottom edge set above the soft keys.
+  // The base open; the title upper-cased; fitted to the gadgets and, for a
+  // help page or when taller than a quarter of the screen (the pause menu
+  // excepted), its bottom edge set above the soft keys.
   KRStatus open(uint16_t id, uint32_t parameter) override;
   // The pause menu shows its buttons when the program comes back while it
   // is interactive; the other boxes ignore it.

@@ -2,7 +2,7 @@
 // map opens it: its gadgets, its contestants, its round from the journey's
 // round counter, what it loads, and what closing gives back. With
 // VANTELO_SCREEN_SHOTS naming a folder, the screens a player sees are
-// written there as PPM pictures at 240 x 320, 480 x 640 and 480 x 800.
+// written there as PNG pictures at 240 x 320, 480 x 640 and 480 x 800.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -67,7 +67,7 @@ class GameOpen : public ::testing::Test {
     started->app()->step();
     started->app()->drawFrame();
   }
-  // The frame on screen as a PPM picture in the shots folder.
+  // The frame on screen as a PNG picture in the shots folder.
   void shot(const std::string& name) {
     EXPECT_TRUE(WriteScreenShot(started->backend()->frame(), name)) << name;
   }
