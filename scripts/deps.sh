@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libtomlplusplus-dev libpng-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libjpeg62-turbo-dev librsvg2-dev libcairo2-dev
+  xvfb
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -25,7 +25,10 @@
 #include "krf/forms/krf_form_handler.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/services/krf_ui.h"
+#include "data/app_data_files.h"  // written by data/CMakeLists.txt
 #include "layout/app_layout_index.h"
+#include "platform/shell/kr_alert.h"
+#include "platform/storage/kr_resource.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/shell/kr_startup.h"
 
@@ -227,7 +230,14 @@ KRStatus CAppApplication::loadGraphicsSets() {
     const KRStatus st = l.image ? graphics_->loadImage(l.id) : graphics_->loadBlobSet(l.id);
     if (st < 0) {
       KRFReportError(this, kSource, __LINE__, st);
-      return st;
+      // A file that holds it but does not decode it is damaged: named, and
+      // the start ends without the generic alert.
+      const std::string file = KRGetResourceManager().filePathOf(KRFourCC(l.image ? "qPLN" : "qBST"), uint16_t(l.id));
+      if (file.empty()) return st;
+      KRShowDataFileAlert("Data file damaged", "The data file " + file + " is damaged (its " +
+                                                   (l.image ? "picture " : "sprite set ") + std::to_string(l.id) +
+                                                   " does not read).");
+      return kKRErrQuitting;
     }
     if (l.step) advanceLoadScreen();
   }
@@ -556,6 +566,7 @@ int AppFillStartupConfig(KRStartupRecord* record) {
   record->spriteSetSlots = 150;
   record->planeCount = 30;
   record->blackPaletteIndex = uint16_t(KRRGBToIndex(0, 0, 0));
+  record->dataFiles = kAppDataFiles;
   return 0;
 }
 

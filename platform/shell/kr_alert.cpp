@@ -1,5 +1,6 @@
 #include "platform/shell/kr_alert.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "host/host.h"
@@ -56,3 +57,9 @@ int KRShowAlert(uint16_t id) {
 }
 
 int16_t KRAlert(uint16_t id) { return int16_t(KRShowAlert(id)); }
+
+void KRShowDataFileAlert(const std::string& caption, const std::string& text) {
+  std::fprintf(stderr, "vantelo: %s\n", text.c_str());
+  KRShowAlertText(host::fromUtf8("ERROR|" + caption + "|" + text +
+                                 " Install the game again, or set InstallDir to the folder of its data set.|Exit"));
+}

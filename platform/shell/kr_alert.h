@@ -13,3 +13,8 @@ int KRShowAlert(uint16_t id);
 int16_t KRAlert(uint16_t id);
 // The same for an alert string itself.
 int KRShowAlertText(const std::u16string& alert);
+
+// A data file that is missing or damaged: the text (naming the file, and
+// where it was looked for or what is wrong with it) on standard error and in
+// an error box with the caption, with what mends it.
+void KRShowDataFileAlert(const std::string& caption, const std::string& text);
