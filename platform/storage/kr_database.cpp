@@ -714,6 +714,11 @@ KRDatabaseLookup KRLookUpDatabaseFile(const std::u16string& name) {
   for (int folder = 0; folder < krdb::kFolderCount; ++folder) {
     std::string dir;
     if (!folderPath(folder, dir)) continue;
+    if (folder == krdb::kFolderCurrent) {
+      // Named as the folder it is.
+      char here[4096];
+      if (::getcwd(here, sizeof here)) dir = here;
+    }
     out.folders.emplace_back(folder == krdb::kFolderCurrent ? std::string() : krdb::folderSettingName(folder), dir);
     if (out.path.empty()) findFileInFolder(dir, fileName, out.path);
   }

@@ -16,11 +16,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/storage/kr_database.h"
+#include "platform/storage/kr_preferences.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -349,7 +352,16 @@ TEST(Program, ALostDisplayEndsItAfterItWritesWhatItCan) {
   EXPECT_EQ(exitCode(status), 1) << p.err();
   EXPECT_NE(p.err().find("the display is gone"), std::string::npos) << p.err();
   EXPECT_TRUE(lockIsFree(p.save()));
-  EXPECT_TRUE(std::filesystem::exists(p.save() + "/Vantelo-Settings.pdb")) << "the settings were written";
+  {
+    // The stop wrote the settings: the framework's record (the first run
+    // done) and the game's preferences, which name the player.
+    std::unique_ptr<CKRResourceDatabaseWin32> settings(KRNewResourceDatabase());
+    ASSERT_EQ(settings->openPath(p.save() + "/Vantelo-Settings.pdb", false), 0);
+    const uint8_t* framework = settings->getResource(krprefs::recordType(krprefs::kFrameworkId, true), 0);
+    ASSERT_NE(framework, nullptr) << "the settings were not written";
+    EXPECT_EQ(framework[krprefs::kSavedOffFirstRunDone], 1);
+    EXPECT_NE(settings->getResource(krprefs::recordType(krprefs::id("pr"), true), 0), nullptr);
+  }
   // The next start finds its settings and its player: no first run again.
   Program next({"--screen", "480x640"}, {}, p.save());
   ASSERT_TRUE(next.waitUntilRunning()) << next.err();
