@@ -82,9 +82,14 @@ const char* statusName(KRStatus status) {
 
 // The display went away for good: the orderly stop, with no window left to
 // draw in, writes the player and the settings; the host then ends the
-// process.
+// process. A stop the loss cut short still writes the settings.
 void onLostDisplay() {
-  KRStopApplication();
+  if (!gShell.stopping) {
+    KRStopApplication();
+  } else {
+    _WriteFrameworkSettings();
+    KRClosePreferences();
+  }
   gInstanceLock.release();
 }
 

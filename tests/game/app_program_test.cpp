@@ -1,6 +1,7 @@
-// The built program run as a user runs it: its options, and a stop signal
-// that ends it through the orderly stop (SDL's dummy video and audio
-// drivers, a save folder of the test's own).
+// The built program run as a user runs it: its options, a stop signal that
+// ends it through the orderly stop, a save folder or data file it cannot
+// use, and a display that goes away (SDL's dummy video and audio drivers, or
+// an X server of the test's own, and a save folder of the test's own).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -280,8 +282,12 @@ TEST(Program, AMissingOrDamagedDataFileIsNamed) {
 class Xvfb {
  public:
   Xvfb() {
-    const std::string program = "/usr/bin/Xvfb";
-    if (access(program.c_str(), X_OK) != 0) return;
+    std::string program;
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "/usr/bin");
+    for (std::string folder; program.empty() && std::getline(folders, folder, ':');)
+      if (!folder.empty() && access((folder + "/Xvfb").c_str(), X_OK) == 0) program = folder + "/Xvfb";
+    if (program.empty()) return;
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string fd = std::to_string(fds[1]);
