@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libtomlplusplus-dev libpng-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libjpeg62-turbo-dev librsvg2-dev libcairo2-dev
+  xvfb
 )
 lock_wait=${VANTELO_LOCK_WAIT:-300}
 lock_files=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)

@@ -1,5 +1,6 @@
 #include "platform/shell/kr_alert.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "host/host.h"
@@ -70,4 +71,10 @@ void KRSetNoticeHandler(KRNoticeHandler handler, void* user) {
 int KRShowNotice(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
   if (gNoticeHandler && gNoticeHandler(text, caption, gNoticeUser)) return mb::IDOK;
   return host::backend().messageBox(text, caption, flags);
+}
+
+void KRShowDataFileAlert(const std::string& caption, const std::string& text) {
+  std::fprintf(stderr, "vantelo: %s\n", text.c_str());
+  KRShowAlertText(host::fromUtf8("ERROR|" + caption + "|" + text +
+                                 " Install the game again, or set InstallDir to the folder of its data set.|Exit"));
 }

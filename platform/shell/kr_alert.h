@@ -26,3 +26,8 @@ void KRSetNoticeHandler(KRNoticeHandler handler, void* user);
 // A notice with an OK button: IDOK when the handler took it, else the
 // host's message box's answer.
 int KRShowNotice(const std::u16string& text, const std::u16string& caption, uint32_t flags);
+
+// A data file that is missing or damaged: the text (naming the file, and
+// where it was looked for or what is wrong with it) on standard error and in
+// an error box with the caption, with what mends it.
+void KRShowDataFileAlert(const std::string& caption, const std::string& text);

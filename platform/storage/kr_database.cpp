@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -705,3 +706,31 @@ uint8_t CKRRecordDatabaseWin32::getRecordAttributes(uint32_t n) const {
 
 CKRResourceDatabaseWin32* KRNewResourceDatabase() { return new (std::nothrow) CKRResourceDatabaseWin32; }
 CKRRecordDatabaseWin32* KRNewRecordDatabase() { return new (std::nothrow) CKRRecordDatabaseWin32; }
+
+KRDatabaseLookup KRLookUpDatabaseFile(const std::u16string& name) {
+  KRDatabaseLookup out;
+  const std::string fileName = host::toUtf8(name) + ".pdb";
+  if (!krdb::isSafeFileName(fileName)) return out;
+  for (int folder = 0; folder < krdb::kFolderCount; ++folder) {
+    std::string dir;
+    if (!folderPath(folder, dir)) continue;
+    if (folder == krdb::kFolderCurrent) {
+      // Named as the folder it is.
+      char here[4096];
+      if (::getcwd(here, sizeof here)) dir = here;
+    }
+    out.folders.emplace_back(folder == krdb::kFolderCurrent ? std::string() : krdb::folderSettingName(folder), dir);
+    if (out.path.empty()) findFileInFolder(dir, fileName, out.path);
+  }
+  return out;
+}
+
+std::string KRDatabaseFileDamage(const std::string& path, uint32_t creator) {
+  if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+  KRDatabaseHeader h;
+  if (krdb::readFileHeader(path, h) != kKROk) return "too short for a data file";
+  if (h.creator != creator) return "not a data file of this game";
+  DatabaseState whole(h.isResourceDatabase());
+  if (whole.readFile(path, false) != kKROk) return "cut short or damaged: its entries do not fit the file";
+  return {};
+}
