@@ -256,6 +256,7 @@ TEST_F(GameSave, ARecordWithValuesNoGameReachesIsRefusedWhole) {
   constexpr size_t kLetters = 6, kCount = 60, kType = 61, kNumber = 65, kVowels = 67, kBonusVowels = 69,
                    kCountdown = 75, kCategory = 80, kJackpot = 280, kOverlayState = 283, kOverlayTimer = 287,
                    kOverlayFrame = 293, kRoadsideLit = 298, kBestRound = 299, kBestScore = 300;
+  constexpr size_t kBoard = 304, kTile = kBoard + 9 + 2 * 53;
   constexpr size_t kPlayer = 22, kBank = 5, kScore = 9, kTurns = 13, kHuman = 14, kHighlight = 15, kPrize = 17,
                    kSkill = 18, kMystery = 21;
   using Edit = std::function<void(Bytes&)>;
@@ -348,6 +349,16 @@ TEST_F(GameSave, ARecordWithValuesNoGameReachesIsRefusedWhole) {
       {"a bank past what the rounds pay", &jackpotRound, playerLong(1, kBank, 0x7FFFFFFF)},
       {"a round score past what a round pays", &jackpotRound, playerLong(2, kScore, 2000000)},
       {"eleven turns", &jackpotRound, setPlayer(0, kTurns, {11})},
+      // The board and its first tile (after the form's 304 bytes).
+      {"a board state past the last", &jackpotRound, set(kBoard + 3, {5})},
+      {"a random-reveal flag of 2", &jackpotRound, set(kBoard + 6, {2})},
+      {"more letters than tiles", &jackpotRound, set(kBoard + 7, {60})},
+      {"more letters hidden than there are", &jackpotRound, set(kBoard + 8, {60})},
+      {"a control character in the layout", &jackpotRound, set(kBoard + 9, {0x00, 0x01})},
+      {"a tile state past the last", &jackpotRound, set(kTile + 3, {8})},
+      {"a tile of a small letter", &jackpotRound, set(kTile + 8, {0x00, 'g'})},
+      {"a tile showing a character of no kind", &jackpotRound, set(kTile + 10, {0x00, 0x07})},
+      {"a letter tile marked as a mark", &jackpotRound, set(kTile + 13, {1})},
       {"a computer playing the bonus round", &jackpotRound,
        [&](Bytes& b) {
          b[kType + 3] = uint8_t(F::kBonus);
