@@ -378,6 +378,15 @@ TEST_F(GameSave, ARecordWithValuesNoGameReachesIsRefusedWhole) {
   // The records unchanged still read.
   EXPECT_EQ(read(tossUp), 0);
   EXPECT_EQ(read(jackpotRound), 0);
+  // A jackpot solve under way (the offer taken, not yet won) reads back as
+  // one, and is written so again.
+  Bytes solving = jackpotRound;
+  solving[3] = uint8_t(F::kPhaseSolving);
+  solving[solving.size() - 7] = 2;
+  ASSERT_EQ(read(solving), 0);
+  EXPECT_TRUE(game->jackpotAttempt());
+  EXPECT_FALSE(game->jackpotClaimed());
+  EXPECT_EQ(write(), solving);
 }
 
 TEST_F(GameSave, AReadGameArrangesItsRound) {
