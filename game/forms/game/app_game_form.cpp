@@ -277,6 +277,8 @@ void CAppGameForm::startRoadsideRound() {
 
 void CAppGameForm::endForMissingPuzzle() {
   if (board_) board_->clear();
+  // Nothing is left to call on an empty board.
+  vowelsLeft_ = consonantsLeft_ = 0;
   category_[0] = 0;
   if (captionStrip_) captionStrip_->reset();
   phase_ = kPhaseRoundOver;

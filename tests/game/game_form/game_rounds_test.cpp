@@ -228,6 +228,10 @@ TEST_F(GameRounds, AMissingOrDamagedPuzzleEndsTheGameInOrder) {
     game->setRoundNumber(c.round);
     game->startRound();
     EXPECT_EQ(game->board()->tileCount(), 0) << "the last round's tiles are gone";
+    EXPECT_FALSE(game->vowelsLeft());
+    EXPECT_FALSE(game->consonantsLeft());
+    EXPECT_EQ(game->button(F::kSpinButton)->isEnabled(), 0);
+    EXPECT_EQ(game->button(F::kVowelButton)->isEnabled(), 0);
     EXPECT_EQ(std::u16string(game->category()), u"");
     EXPECT_EQ(game->phase(), F::kPhaseRoundOver);
     EXPECT_EQ(game->endReason(), F::kEndPuzzleMissing);
