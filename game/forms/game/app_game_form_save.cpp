@@ -179,7 +179,8 @@ bool plausible(const SavedFields& f) {
   // A lone contestant plays no toss-ups; the bonus and roadside rounds are
   // the person's (a computer leader ends the game at the bonus round).
   if (tossUp && f.playerCount != 3) return false;
-  if (roadside && f.currentPlayer != 0) return false;
+  // (A roadside round whose puzzle is missing ends before it is arranged.)
+  if (roadside && f.currentPlayer != 0 && f.endReason != F::kEndPuzzleMissing) return false;
   if (bonus && f.currentPlayer != 0 && f.endReason != F::kEndComputerLeads) return false;
   // Letters: a toss-up calls none; those kept are capitals (and the
   // roadside round's given space).
@@ -191,7 +192,8 @@ bool plausible(const SavedFields& f) {
   }
   if (f.vowelsLeft > 1 || f.consonantsLeft > 1) return false;
   if (f.bonusVowels > 1 || f.bonusConsonants > 4) return false;
-  if (!bonus && (f.bonusVowels != 0 || f.bonusConsonants != 0)) return false;
+  // The bonus letters chosen stay with the form into the roadside round.
+  if (!bonus && !roadside && (f.bonusVowels != 0 || f.bonusConsonants != 0)) return false;
   // The countdown starts at a minute and a frame takes at most 20 ticks
   // off it.
   const int32_t countdown = int32_t(f.solveCountdown);

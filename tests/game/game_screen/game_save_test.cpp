@@ -378,6 +378,21 @@ TEST_F(GameSave, ARecordWithValuesNoGameReachesIsRefusedWhole) {
   // The records unchanged still read.
   EXPECT_EQ(read(tossUp), 0);
   EXPECT_EQ(read(jackpotRound), 0);
+  // The roadside round keeps what the game before it left: the bonus
+  // letters' counts, and, when its puzzle is missing, the contestant then
+  // current.
+  Bytes roadside = jackpotRound;
+  roadside[kType + 3] = uint8_t(F::kRoadside);
+  roadside[kNumber + 1] = 8;
+  jackpot(0)(roadside);
+  roadside[kBonusVowels] = 1;
+  roadside[kBonusVowels + 1] = 3;
+  roadside[5] = 0;
+  EXPECT_EQ(read(roadside), 0);
+  roadside[5] = 2;
+  EXPECT_LT(read(roadside), 0);
+  roadside[74] = uint8_t(F::kEndPuzzleMissing);
+  EXPECT_EQ(read(roadside), 0);
   // A jackpot solve under way (the offer taken, not yet won) reads back as
   // one, and is written so again.
   Bytes solving = jackpotRound;
