@@ -37,7 +37,9 @@ for src in "${fuzzers[@]}"; do
   seeds=()
   [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
   echo "-- $name for ${seconds}s"
-  build/fuzz/fuzz/$name -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+  # Undefined behaviour halts the run (the build does not recover from it).
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    build/fuzz/fuzz/$name -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
     "$corpus" "${seeds[@]}" 2>&1 | tail -n 5
   [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzzer $name failed"; exit 1; }
 done

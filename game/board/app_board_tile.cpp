@@ -16,6 +16,7 @@ constexpr int kLineLetter = 44;
 constexpr int kLineShown = 45;
 constexpr int kLineReserved = 46;
 constexpr int kLineMark = 47;
+constexpr int kLineValues = 48;
 
 constexpr uint16_t kWhite = 0xFFFF;
 constexpr uint8_t kCursorRed = 0, kCursorGreen = 200, kCursorBlue = 0;
@@ -48,6 +49,14 @@ int16_t CAppGameBoardTile::serialise(KRStream* stream) {
   if (st >= 0) st = KRStreamSerialiseWords(stream, reinterpret_cast<uint16_t*>(&shown_), 1, 1), line = kLineShown;
   if (st >= 0) st = KRStreamSerialiseByte(stream, reserved_, 1), line = kLineReserved;
   if (st >= 0) st = KRStreamSerialiseByte(stream, mark_, 1), line = kLineMark;
+  // A tile read back is a letter tile or a mark, in a state of its own,
+  // showing nothing, a space, a letter or its mark.
+  if (st >= 0 && reading) {
+    const bool letter = AppIsBoardLetter(letter_), mark = AppIsBoardMark(letter_);
+    const bool shownFits = shown_ == 0 || shown_ == u' ' || AppIsBoardLetter(shown_) || shown_ == letter_;
+    if (state_ > kTyped || mark_ > 1 || (!letter && !mark) || mark_ != (letter ? 0 : 1) || !shownFits)
+      st = kKRErrOverrun, line = kLineValues;
+  }
   if (st < 0) {
     KRFReportError(this, kSource, line, st);
     return st;

@@ -20,6 +20,7 @@ constexpr int kLineLetters = 65;
 constexpr int kLineUnrevealed = 66;
 constexpr int kLineText = 67;
 constexpr int kLineTooMany = 68;
+constexpr int kLineValues = 69;
 constexpr int kLineNoMemory = 70;
 
 // How many random picks a toss-up reveal tries before it takes the next
@@ -390,6 +391,15 @@ int16_t CAppGameBoard::serialise(KRStream* stream) {
   if (st >= 0) st = KRStreamSerialiseByte(stream, unrevealed_, 1), line = kLineUnrevealed;
   if (st >= 0) st = KRStreamSerialiseChars(stream, text_, kAppBoardTextSize, 1), line = kLineText;
   if (st >= 0 && count > kAppBoardCells) st = kKRErrOverrun, line = kLineTooMany;
+  // A state of the board's, counts within the tiles, a layout text of
+  // letters, marks and empty cells.
+  if (st >= 0 && reading) {
+    bool textFits = true;
+    for (uint32_t i = 0; i < kAppBoardCells && text_[i]; ++i)
+      if (text_[i] != u' ' && !AppIsBoardLetter(text_[i]) && !AppIsBoardMark(text_[i])) textFits = false;
+    if (state_ > kSolveEntry || randomReveal_ > 1 || letterCount_ > count || unrevealed_ > letterCount_ || !textFits)
+      st = kKRErrOverrun, line = kLineValues;
+  }
   if (st < 0) {
     if (reading) clear();
     KRFReportError(this, kSource, line, st);

@@ -91,6 +91,13 @@ KRStatus CQuestionDB::getPuzzle(int32_t id, char16_t (&answer)[apppuz::kAnswerSi
   return st;
 }
 
+bool CQuestionDB::hasPuzzle(int32_t id) {
+  uint32_t size = 0;
+  if (id < 0 || !resource(apppuz::kTypePuzzle, uint32_t(id), size)) return false;
+  db_.releaseResource(apppuz::kTypePuzzle, uint16_t(id));
+  return true;
+}
+
 int16_t CQuestionDB::serialise(KRStream* stream) {
   (void)stream;
   return 0;

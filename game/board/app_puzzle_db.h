@@ -81,6 +81,8 @@ class CQuestionDB : public CKRFObject {
   // is missing, -1 when it is damaged (see AppReadPuzzle).
   KRStatus getPuzzle(int32_t id, char16_t (&answer)[apppuz::kAnswerSize],
                      char16_t (&category)[apppuz::kCategorySize]);
+  // Whether puzzle `id` is in the database (read or not).
+  bool hasPuzzle(int32_t id);
 
   // Nothing of the database is saved.
   int16_t serialise(KRStream* stream) override;

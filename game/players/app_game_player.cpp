@@ -287,7 +287,7 @@ CAppGamePlayer::Move CAppGamePlayer::decide(const Situation& s) {
   const int32_t hidden = 100 - int32_t(s.percentShown);
   if (s.roundType == CAppGameForm::kTossUp) {
     if (s.phase == CAppGameForm::kPhaseTurn) {
-      return hidden < s.skill && KRFRandom(10) >= 6 ? kMoveBuzz : kMoveNone;
+      return s.buzzCheckDue && hidden < s.skill && KRFRandom(10) >= 6 ? kMoveBuzz : kMoveNone;
     }
     if (s.phase == CAppGameForm::kPhaseSolving && s.current) return kMoveType;
     return kMoveNone;
@@ -319,11 +319,25 @@ bool CAppGamePlayer::advanceTyping(uint32_t frameTicks) {
   return true;
 }
 
+bool CAppGamePlayer::advanceBuzzCheck(uint32_t frameTicks, bool waitingForBuzz) {
+  if (!waitingForBuzz) {
+    buzzTimer_ = 0;
+    return false;
+  }
+  buzzTimer_ += clampTicks(frameTicks, 50);
+  if (buzzTimer_ < kBuzzCheckTicks) return false;
+  buzzTimer_ -= kBuzzCheckTicks;
+  return true;
+}
+
 void CAppGamePlayer::tickComputer(uint32_t frameTicks) {
   CAppGameForm* form = gameForm();
   if (!form) return;
   CAppGameBoard* board = form->board();
-  switch (decide(situation())) {
+  Situation s = situation();
+  s.buzzCheckDue =
+      advanceBuzzCheck(frameTicks, s.roundType == CAppGameForm::kTossUp && s.phase == CAppGameForm::kPhaseTurn);
+  switch (decide(s)) {
     case kMoveBuyVowel:
       form->buyVowel();
       break;
@@ -526,8 +540,13 @@ int16_t CAppGamePlayer::serialise(KRStream* stream) {
     if ((st = KRFReported(this, kSource, __LINE__, KRStreamSerialiseByte(stream, *b, 1))) < 0) return st;
   if (KRStreamDirection(stream) == 1) {
     lookUpServices();
-    // Three contestants at most: a larger index is a damaged record.
+    // Three contestants at most: a larger index is a damaged record, and so
+    // is a flag that is neither 0 nor 1, more turns than unlimited or a
+    // skill past 100. (The money is checked by the game against its round.)
     if (index_ > 2) return KRFReported(this, kSource, __LINE__, kKRErrOverrun);
+    for (const uint8_t flag : {active_, human_, highlight_, keepTurnToken_, prizeToken_, centred_, mysteryPrizeWon_})
+      if (flag > 1) return KRFReported(this, kSource, __LINE__, kKRErrOverrun);
+    if (turnsLeft_ > kUnlimitedTurns || skill_ > 100) return KRFReported(this, kSource, __LINE__, kKRErrOverrun);
     if (centred_) setCentred(1);
     else panelX_ = normalPanelX();
   }

@@ -27,6 +27,10 @@ class CAppGamePlayer : public CKRFObject {
   static constexpr uint8_t kUnlimitedTurns = 99;
   // Ticks between two typed letters of a computer's solution.
   static constexpr uint32_t kTypingTicks = 21;
+  // A computer decides whether to buzz in a toss-up once per this many
+  // ticks of the turn phase, whatever the frame rate (a frame brings at
+  // most 50 ticks, so at most one decision per frame).
+  static constexpr uint32_t kBuzzCheckTicks = 50;
   // Blink and announcement lengths, in ticks.
   static constexpr uint32_t kBlinkPeriod = 200, kHighlightOnTicks = 40, kAnnounceTicks = 200;
   static constexpr uint32_t kBubbleFrameTicks = 10;
@@ -57,6 +61,7 @@ class CAppGamePlayer : public CKRFObject {
     uint32_t percentShown = 0;
     int32_t roundScore = 0;
     uint8_t skill = kDefaultSkill;
+    bool buzzCheckDue = false;  // a toss-up's buzz decision is due
   };
 
   // The parent is the game form (or null in a bare contestant).
@@ -101,6 +106,11 @@ class CAppGamePlayer : public CKRFObject {
   // Adds a frame's ticks (clamped 0..50) to the typing timer; true (and the
   // timer restarts) once it reaches kTypingTicks.
   bool advanceTyping(uint32_t frameTicks);
+  // Adds a frame's ticks (clamped 0..50) to the buzz timer while a toss-up
+  // waits for a buzz (the timer rests at 0 otherwise); true (and the timer
+  // runs on past the check) once a decision is due.
+  bool advanceBuzzCheck(uint32_t frameTicks, bool waitingForBuzz);
+  uint32_t buzzTimer() const { return buzzTimer_; }
 
   // Rectangles the panel parts occupy.
   KRRect panelRect() const;
@@ -177,6 +187,7 @@ class CAppGamePlayer : public CKRFObject {
   uint8_t prizeToken_ = 0;
   uint8_t skill_ = kDefaultSkill;
   uint32_t typingTimer_ = 0;
+  uint32_t buzzTimer_ = 0;
   uint32_t blinkCounter_ = 0;
   uint16_t showBank_ = 0;
   uint16_t letter_ = u'A';

@@ -219,5 +219,13 @@ int16_t CAppGadgetWheel::serialise(KRStream* stream) {
   }
   for (int k = 1; k <= 5; ++k)
     if (!flags_[k - 1]) removeWedgePrize(k);
+  // The pointers are not saved: they follow from the spin as the last
+  // update left them, and the centre one decides the wedge under it. A
+  // wheel that never turned keeps them at rest.
+  for (uint8_t& p : pointers_) p = 0;
+  if (spin_.duration > 0) {
+    AppWheelPegThresholds t{L(721), L(722), L(723), L(724)};
+    spin_.pointerStates(model_ ? model_->stripWidth() : 0, t, pointers_);
+  }
   return 0;
 }

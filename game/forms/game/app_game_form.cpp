@@ -3,6 +3,7 @@
 #include "game/forms/game/app_game_form.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "game/avatars/app_avatar.h"
@@ -60,10 +61,15 @@ enum : uint16_t {
   kTextJackpotOffer = 2293,
   kTextMysteryOffer = 2299,
   kTextRoadsideTimeUp = 2455,
+  kTextPuzzleMissing = 2372,
 };
 
-// The game-over message of each end reason (1 to 5).
-constexpr uint16_t kEndMessages[] = {0, 2340, 2342, 2341, 2343, 2460};
+// The game-over message of each end reason (1 to 6).
+constexpr uint16_t kEndMessages[] = {0, 2340, 2342, 2341, 2343, 2460, kTextPuzzleMissing};
+static_assert(std::size(kEndMessages) == CAppGameForm::kEndPuzzleMissing + 1);
+
+// The journey's round counter once a stop's first or second game is over.
+constexpr uint8_t kFirstGameOver = 7, kStopOver = 13;
 
 // Wedge values of the specials the reveal phase offers.
 constexpr uint32_t kWedgeJackpot = 2, kWedgeMystery = 3;
@@ -116,6 +122,7 @@ bool CAppGameForm::roundTypeOf(uint16_t roundNumber, uint32_t* roundType, int* w
 
 void CAppGameForm::startRound() {
   jackpot_ = 0;
+  jackpotAttempt_ = 0;
   bestRoundDisplay_ = 0;
 
   uint32_t type = 0;
@@ -152,11 +159,13 @@ void CAppGameForm::startRound() {
 
   char16_t answer[apppuz::kAnswerSize] = {};
   static_assert(apppuz::kAnswerSize >= 53);
-  if (!loadPuzzle(answer)) return;
-  if (board_) {
-    board_->setPuzzle(answer);
-    board_->setRandomReveal(roundType_ == kTossUp);
+  // A puzzle that is missing, or that the board cannot lay out or that
+  // leaves it without a tile, is no round to play.
+  if (!loadPuzzle(answer) || !board_ || board_->setPuzzle(answer) < 0 || board_->tileCount() == 0) {
+    endForMissingPuzzle();
+    return;
   }
+  board_->setRandomReveal(roundType_ == kTossUp);
 
   setMenu(currentPlayer_ == 0 ? kMenuTurn : kMenuWait);
   arrangeRound();
@@ -190,9 +199,10 @@ bool CAppGameForm::loadPuzzle(char16_t* out) {
   if (!db || !userForm_) return false;
   const PuzzlePlace at = puzzlePlaceOf(roundType_, roundNumber_, userForm_->stopIndex, userForm_->stopRound);
   const int32_t id = db->getPuzzleId(at.list, at.subList, at.entry);
-  if (id == -1) return false;
+  // A listed puzzle that is not there, or does not read, is none.
+  if (id == -1 || !db->hasPuzzle(id)) return false;
   char16_t answer[apppuz::kAnswerSize] = {};
-  db->getPuzzle(id, answer, category_);
+  if (db->getPuzzle(id, answer, category_) < 0) return false;
   std::copy(std::begin(answer), std::end(answer), out);
   return true;
 }
@@ -264,6 +274,26 @@ void CAppGameForm::startRoadsideRound() {
 }
 
 // ---- The end of a game -------------------------------------------------------
+
+void CAppGameForm::endForMissingPuzzle() {
+  if (board_) board_->clear();
+  // Nothing is left to call on an empty board.
+  vowelsLeft_ = consonantsLeft_ = 0;
+  category_[0] = 0;
+  if (captionStrip_) captionStrip_->reset();
+  phase_ = kPhaseRoundOver;
+  if (userForm_) {
+    if (roundType_ == kRoadside) {
+      // The stop is over; the letters collected stay for the next one.
+      userForm_->roadsideDone = 1;
+    } else {
+      // While a game is played the counter is 1 to 6 in the stop's first
+      // game and 7 to 12 in its second.
+      userForm_->stopRound = userForm_->stopRound >= kFirstGameOver ? kStopOver : kFirstGameOver;
+    }
+  }
+  endGame(kEndPuzzleMissing);
+}
 
 void CAppGameForm::endGame(uint32_t reason) {
   endReason_ = reason;

@@ -91,6 +91,9 @@ class CAppGameForm : public CKRFForm {
     kEndBonusUnsolved = 3,
     kEndAfterBonus = 4,
     kEndRoadsideGivenUp = 5,
+    // The round's puzzle is missing from the data set or cannot be laid
+    // out: the game ends before the round starts.
+    kEndPuzzleMissing = 6,
   };
   // Round numbers.
   static constexpr uint16_t kFirstMainRound = 3, kBonusRound = 6, kRoundAfterBonus = 7, kRoadsideRound = 8;
@@ -158,7 +161,7 @@ class CAppGameForm : public CKRFForm {
   void startRound();
   // From the game-over screen, on this same form: the roadside round.
   void startRoadsideRound();
-  // Reason 1 to 5: the solution shown, the statistics recorded once per
+  // Reason 1 to 6: the solution shown, the statistics recorded once per
   // game, the game-over form opened on top.
   void endGame(uint32_t reason);
   // Round type and wheel layout of a round number; false for a number that
@@ -311,7 +314,11 @@ class CAppGameForm : public CKRFForm {
   int32_t solveCountdown() const { return solveCountdown_; }
   uint32_t jackpot() const { return jackpot_; }
   void setJackpot(uint32_t jackpot) { jackpot_ = jackpot; }
+  // The jackpot is claimed when it is won: the contestant who took the
+  // offer solved the jackpot round. While that contestant solves, the
+  // attempt is open; a failed solve or a passed turn ends it.
   bool jackpotClaimed() const { return jackpotClaimed_ != 0; }
+  bool jackpotAttempt() const { return jackpotAttempt_ != 0; }
   char16_t mysteryLetter() const { return mysteryLetter_; }
   bool isFresh() const { return fresh_ != 0; }
   bool isPaused() const { return paused_ != 0; }
@@ -386,6 +393,7 @@ class CAppGameForm : public CKRFForm {
   uint8_t fresh_ = 0;
   uint8_t paused_ = 0;
   uint8_t jackpotClaimed_ = 0;
+  uint8_t jackpotAttempt_ = 0;
   uint8_t sparkleRunning_ = 0;
   uint16_t sparklePicture_ = 668;
   uint32_t sparkleFrameTimer_ = 0;
@@ -440,6 +448,10 @@ class CAppGameForm : public CKRFForm {
   void stepRoundOver();
   void stepBeforeSolve();
   void recordStatistics();
+  // A round whose puzzle cannot be had: the board emptied, the game ended
+  // with its own message and the journey's counter at the game's end, so
+  // the journey goes on past it.
+  void endForMissingPuzzle();
 
   // ---- Turn helpers (app_game_form_turns.cpp) ------------------------------
  public:
@@ -461,7 +473,8 @@ class CAppGameForm : public CKRFForm {
   void nameOf(uint8_t player, char16_t* out, size_t n) const;
   // A string into the buffer (left empty when absent).
   void textOf(uint16_t id, char16_t* out, size_t n) const;
-  void playSound(uint16_t id, int volume = 64);
+  // A sample through the audio manager; tests stand in their own ear.
+  virtual void playSound(uint16_t id, int volume = 64);
   // The caption message of a found letter: one tile or several.
   void showCountMessage(uint8_t n, char16_t letter, bool pose);
   // The current contestant's name followed by a text.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "game/avatars/app_avatar.h"
+#include "game/board/app_board_layout.h"
 #include "game/board/app_game_board.h"
 #include "game/forms/game/app_game_form.h"
 #include "game/gadgets/app_gadget_marquee.h"
@@ -16,6 +17,7 @@
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_stream.h"
 #include "krf/gadgets/krf_gadget_template.h"
+#include "platform/shell/kr_text.h"
 
 namespace {
 
@@ -99,20 +101,152 @@ KRStatus transfer(KRStream* s, SavedFields& f) {
   return st;
 }
 
-// Whether a record's fields name things that exist: a phase, a round, an
-// end reason and an overlay state of the game, one or three contestants
-// with the current one among them, letters called within the field, an
-// overlay picture of the overlay's run.
+// ---- What a record may hold -------------------------------------------------
+//
+// A record read is checked field by field against the round it belongs to:
+// a checksum only says that the bytes are those written, not that a program
+// wrote them. Anything a game cannot reach is refused, and the record with
+// it.
+
+// The most one round can pay: every tile on the top amount, the solving
+// minimum, the largest jackpot and the mystery prize; the bonus wheel's top
+// prize. The jackpot starts at 5,000 and a spin adds at most 5,000; a spin
+// that adds anything is followed by a consonant called, so there are no
+// more of them than letters (26, a margin over the 21 consonants).
+constexpr int64_t kTopWedge = 5000;
+constexpr uint32_t kJackpotMost = CAppGameForm::kJackpotStart + 26 * uint32_t(kTopWedge);
+constexpr int64_t kMainRoundMost = int64_t(kAppBoardCells) * kTopWedge + 1000 + kJackpotMost + 10000;
+constexpr int64_t kBonusMost = 100000;
+
+// The most a bank can hold while round n is played: what every round up to
+// it can pay.
+int64_t bankMost(uint16_t round) {
+  int64_t most = 0;
+  for (uint16_t n = 1; n <= round && n <= CAppGameForm::kRoadsideRound; ++n) {
+    if (n <= 2) most += 1000 * n;
+    else if (n <= 5) most += kMainRoundMost;
+    else if (n == CAppGameForm::kBonusRound) most += kBonusMost;
+    else if (n == CAppGameForm::kRoadsideRound) most += int64_t(kAppBoardCells) * kTopWedge;
+  }
+  return most;
+}
+
+// A character the program's texts can hold: one of Windows-1252's, not a
+// control character.
+bool printable(uint16_t c) {
+  uint8_t byte = 0;
+  return KRNarrow1252(char16_t(c), byte) && byte >= 0x20 && byte != 0x7F;
+}
+
+// The round type a saved round number goes with. Round 7 is no round: a
+// game that reached it has ended after its bonus round, whose type stays.
+bool roundFits(uint16_t number, uint32_t type, uint32_t endReason) {
+  uint32_t expected = 0;
+  int layout = 0;
+  if (number == CAppGameForm::kRoundAfterBonus)
+    return type == CAppGameForm::kBonus && endReason == CAppGameForm::kEndAfterBonus;
+  return CAppGameForm::roundTypeOf(number, &expected, &layout) && expected == type;
+}
+
+// The phases a round type passes through.
+bool phaseFits(uint32_t phase, uint32_t type) {
+  using F = CAppGameForm;
+  switch (phase) {
+    case F::kPhaseBonusLetters:
+    case F::kPhaseBonusWheel: return type == F::kBonus;
+    case F::kPhaseBeforeSolve: return type == F::kBonus || type == F::kRoadside;
+    case F::kPhaseRoundStart:
+    case F::kPhaseTurn:
+    case F::kPhaseSolving:
+    case F::kPhaseTurnPassing:
+    case F::kPhaseRoundOver: return true;
+    default: return phase <= F::kPhaseBeforeSolve && type != F::kTossUp;
+  }
+}
+
+// The form's own fields.
 bool plausible(const SavedFields& f) {
-  if (f.phase > CAppGameForm::kPhaseBeforeSolve) return false;
+  using F = CAppGameForm;
+  if (f.phase > F::kPhaseBeforeSolve) return false;
   if (f.playerCount != 1 && f.playerCount != 3) return false;
   if (f.currentPlayer >= f.playerCount) return false;
-  if (f.letterCount > CAppGameForm::kLettersCalledMax) return false;
-  if (f.roundType > CAppGameForm::kRoadside) return false;
-  if (f.roundNumber < 1 || f.roundNumber > CAppGameForm::kRoadsideRound) return false;
-  if (f.endReason > CAppGameForm::kEndRoadsideGivenUp) return false;
-  if (f.overlayState > CAppGameForm::kNoOverlay) return false;
+  if (f.roundType > F::kRoadside) return false;
+  if (f.endReason > F::kEndPuzzleMissing) return false;
+  if (!roundFits(f.roundNumber, f.roundType, f.endReason)) return false;
+  if (!phaseFits(f.phase, f.roundType)) return false;
+  const bool tossUp = f.roundType == F::kTossUp, bonus = f.roundType == F::kBonus;
+  const bool roadside = f.roundType == F::kRoadside;
+  // A lone contestant plays no toss-ups; the bonus and roadside rounds are
+  // the person's (a computer leader ends the game at the bonus round).
+  if (tossUp && f.playerCount != 3) return false;
+  // (A roadside round whose puzzle is missing ends before it is arranged.)
+  if (roadside && f.currentPlayer != 0 && f.endReason != F::kEndPuzzleMissing) return false;
+  if (bonus && f.currentPlayer != 0 && f.endReason != F::kEndComputerLeads) return false;
+  // Letters: a toss-up calls none; those kept are capitals (and the
+  // roadside round's given space).
+  if (f.letterCount > F::kLettersCalledMax) return false;
+  if (tossUp && f.letterCount != 0) return false;
+  for (int i = 0; i < f.letterCount && i < F::kSavedLetters; ++i) {
+    const uint16_t c = f.letters[i];
+    if (!((c >= u'A' && c <= u'Z') || (roadside && c == u' '))) return false;
+  }
+  if (f.vowelsLeft > 1 || f.consonantsLeft > 1) return false;
+  if (f.bonusVowels > 1 || f.bonusConsonants > 4) return false;
+  // The bonus letters chosen stay with the form into the roadside round.
+  if (!bonus && !roadside && (f.bonusVowels != 0 || f.bonusConsonants != 0)) return false;
+  // The countdown starts at a minute and a frame takes at most 20 ticks
+  // off it.
+  const int32_t countdown = int32_t(f.solveCountdown);
+  if (countdown < -20 || countdown > F::kSolveTicks) return false;
+  if (f.secondShown > 1) return false;
+  // The category: terminated, printable.
+  bool ended = false;
+  for (uint16_t c : f.category) {
+    if (c == 0) {
+      ended = true;
+      break;
+    }
+    if (!printable(c)) return false;
+  }
+  if (!ended) return false;
+  // The jackpot lives in the jackpot round (its low 16 bits here).
+  if (f.roundType != F::kJackpot && f.jackpot != 0) return false;
+  if (f.titleRunning > 1) return false;
+  // The bonus prize's overlay.
+  if (f.overlayState > F::kNoOverlay) return false;
+  if (f.overlayState != F::kNoOverlay && !bonus) return false;
   if (f.overlayPicture < kFirstOverlayPicture || f.overlayPicture > kLastOverlayPicture) return false;
+  if (f.overlayTimer > 160 || f.overlayFrame > 8) return false;
+  if (int16_t(f.overlayX) < -2048 || int16_t(f.overlayX) > 2048) return false;
+  if (int16_t(f.overlayY) < -2048 || int16_t(f.overlayY) > 2048) return false;
+  // Roadside tiles lit, the best round of rounds 3 to 5.
+  if (f.roadsideLit > kAppBoardCells || (!roadside && f.roadsideLit != 0)) return false;
+  if (f.bestRound > 1) return false;
+  if (f.roundNumber < F::kFirstMainRound && (f.bestRound != 0 || f.bestScore != 0)) return false;
+  if (f.bestScore > uint32_t(kMainRoundMost)) return false;
+  return true;
+}
+
+// A contestant read back, as contestant i of the record's round.
+bool plausible(const CAppGamePlayer& p, int i, const SavedFields& f) {
+  using F = CAppGameForm;
+  if (p.index() != uint32_t(i) || p.human() != (i == 0)) return false;
+  const bool tossUp = f.roundType == F::kTossUp;
+  if (p.bank() < 0 || p.bank() > bankMost(f.roundNumber)) return false;
+  const int64_t scoreMost = tossUp ? 0 : f.roundType == F::kBonus ? kBonusMost : kMainRoundMost;
+  if (p.roundScore() < 0 || p.roundScore() > scoreMost) return false;
+  // Turns: a buzz, a lone contestant's five, or unlimited (also before a
+  // round could set them).
+  const uint8_t turns = p.turnsLeft();
+  if (turns > F::kTurnsAlone && turns != F::kTurnsUnlimited) return false;
+  if (p.keepTurnToken() > 1 || p.prizeToken() > 1) return false;
+  // The tokens are won on the normal round's wheel.
+  if (f.roundNumber < F::kFirstMainRound && (p.keepTurnToken() || p.prizeToken())) return false;
+  if (p.skill() > 100) return false;
+  // A roadside letter for each roadside wedge found (21 consonants in each
+  // of three rounds) and each main round solved.
+  if (p.roadsideLettersWon() > 3 * 21 + 3) return false;
+  if (p.mysteryPrizeWon() > 1 || (p.mysteryPrizeWon() && (i != 0 || f.roundNumber < 5))) return false;
   return true;
 }
 
@@ -120,6 +254,20 @@ bool plausible(const SavedFields& f) {
 // opened round 3 and whether the jackpot was claimed. A record without
 // them (written before they were kept) reads as it always did.
 constexpr uint8_t kExtraTag = 0xA5;
+// The claim byte: the jackpot won in this game, a jackpot solve under way.
+// A record written while the claim counted on taking the offer reads its 1
+// as won, as it then paid.
+constexpr uint8_t kClaimWon = 1, kClaimAttempt = 2;
+bool plausibleClaim(uint8_t claimed, const SavedFields& f) {
+  if (claimed > (kClaimWon | kClaimAttempt)) return false;
+  // Won in the jackpot round (round 4) at the earliest.
+  if ((claimed & kClaimWon) && f.roundNumber < 4) return false;
+  // A jackpot solve belongs to the jackpot round; it is won at once or lost.
+  if ((claimed & kClaimAttempt) &&
+      (f.roundType != CAppGameForm::kJackpot || (claimed & kClaimWon) || f.phase != CAppGameForm::kPhaseSolving))
+    return false;
+  return true;
+}
 // Then the jackpot as the 32 bits it is (the list keeps its low 16) and the
 // letters called past the list's 27 (a roadside round with many collected
 // letters), with their count.
@@ -148,7 +296,8 @@ int16_t CAppGameForm::serialise(KRStream* stream) {
     if (st >= 0 && keyboard_) st = keyboard_->serialise(stream);
     for (int i = 0; i < playerCount_ && st >= 0; ++i)
       if (players_[i]) st = players_[i]->serialise(stream);
-    uint8_t tag = kExtraTag, first = firstPlayerOfRound3_, claimed = jackpotClaimed_;
+    uint8_t tag = kExtraTag, first = firstPlayerOfRound3_;
+    uint8_t claimed = uint8_t((jackpotClaimed_ ? kClaimWon : 0) | (jackpotAttempt_ ? kClaimAttempt : 0));
     if (st >= 0) st = KRStreamSerialiseByte(stream, tag, kMinVersion);
     if (st >= 0) st = KRStreamSerialiseByte(stream, first, kMinVersion);
     if (st >= 0) st = KRStreamSerialiseByte(stream, claimed, kMinVersion);
@@ -202,7 +351,7 @@ KRStatus CAppGameForm::readRest(KRStream* stream, const SavedFields& f) {
     st = KRStreamSerialiseByte(stream, tag, kMinVersion);
     if (st >= 0) st = KRStreamSerialiseByte(stream, first, kMinVersion);
     if (st >= 0) st = KRStreamSerialiseByte(stream, claimed, kMinVersion);
-    if (st >= 0 && (tag != kExtraTag || first >= f.playerCount || claimed > 1)) st = kKRErrSizeMismatch;
+    if (st >= 0 && (tag != kExtraTag || first >= f.playerCount || !plausibleClaim(claimed, f))) st = kKRErrSizeMismatch;
   }
   bool wide = false;
   uint32_t jackpot = 0;
@@ -216,9 +365,22 @@ KRStatus CAppGameForm::readRest(KRStream* stream, const SavedFields& f) {
     // The letters past the list's own are those its count says are there.
     const int expected = f.letterCount > kSavedLetters ? f.letterCount - kSavedLetters : 0;
     if (st >= 0 && (tag != kWideTag || more > kMoreLetters || more != expected)) st = kKRErrSizeMismatch;
+    // The whole jackpot: its low 16 bits are the list's, and in the jackpot
+    // round it starts at 5,000 and grows by at most 5,000 a spin.
+    if (st >= 0 && (uint16_t(jackpot) != f.jackpot ||
+                    (f.roundType == kJackpot && (jackpot < kJackpotStart || jackpot > kJackpotMost))))
+      st = kKRErrSizeMismatch;
     if (st >= 0 && more) st = KRStreamSerialiseWords(stream, moreLetters, more, kMinVersion);
+    // The roadside round's letters past the list's: capitals.
+    for (int i = 0; st >= 0 && i < more; ++i)
+      if (moreLetters[i] < u'A' || moreLetters[i] > u'Z') st = kKRErrSizeMismatch;
     wide = st >= 0;
   }
+  // The contestants against the round, and the tiles the roadside letters
+  // lit against the board.
+  for (int i = 0; i < f.playerCount && st >= 0; ++i)
+    if (!plausible(*players[i], i, f)) st = kKRErrSizeMismatch;
+  if (st >= 0 && f.roadsideLit > board->tileCount()) st = kKRErrSizeMismatch;
   if (st < 0) {
     delete board;
     delete keyboard;
@@ -236,7 +398,8 @@ KRStatus CAppGameForm::readRest(KRStream* stream, const SavedFields& f) {
   }
   commit(f);
   firstPlayerOfRound3_ = first;
-  jackpotClaimed_ = claimed;
+  jackpotClaimed_ = claimed & kClaimWon ? 1 : 0;
+  jackpotAttempt_ = claimed & kClaimAttempt ? 1 : 0;
   if (wide) {
     jackpot_ = jackpot;
     for (int i = 0; i < more; ++i) lettersCalled_[kSavedLetters + i] = char16_t(moreLetters[i]);
@@ -332,7 +495,9 @@ void CAppGameForm::rearrangeAfterRead() {
     // the row is still laid out for three; the row makes room as a turn does.
     if (prizeButtonShown() && vowelButton_->xAnchor().position == int16_t(L(864) / 2)) prizeButton_->setVisible(0);
     bringInPrizeButton();
-    prizeButton_->setEnabled(currentPlayer_ == 0 && consonantsLeft_ ? 1 : 0);
+    // As on a turn: the token calls a consonant only on an amount under the
+    // pointer (the wheel gadget was read before the form).
+    prizeButton_->setEnabled(currentPlayer_ == 0 && consonantsLeft_ && wedgePaysAmount(wedgeUnderPointer()) ? 1 : 0);
     prizeButton_->invalidate();
   }
 }

@@ -43,6 +43,7 @@ int16_t L(uint16_t i) { return gKRFLayoutTable && i < 868 ? gKRFLayoutTable->val
 enum : uint16_t {
   kTextComputerName = 2302,
   kTextPersonName = 2303,
+  kTextPersonObject = 2315,
   kTextStartsSolving = 2304,
   kTextSolved = 2305,
   kTextBankrupt = 2306,
@@ -457,8 +458,10 @@ void CAppGameForm::wheelStopped() {
       if (current) current->goBankrupt();
       if (person) takeOutPrizeButton();
       textOf(kTextBankrupt, text, kCaptionText);
+      // The person is named as the sentence's object ("you"), a computer
+      // by its name.
       if (person)
-        KRStrCopy(name, u"you");
+        textOf(kTextPersonObject, name, kCaptionName);
       else
         nameOf(currentPlayer_, name, kCaptionName);
     }
@@ -686,7 +689,8 @@ void CAppGameForm::answerJackpotOffer(bool yes) {
     return;
   }
   if (bigWheel_) bigWheel_->removeWedgePrize(int(kJackpotWedge));
-  jackpotClaimed_ = 1;
+  // Claimed only once the solve succeeds (puzzleSolved).
+  jackpotAttempt_ = 1;
   beginSolving();
 }
 
@@ -757,10 +761,16 @@ void CAppGameForm::puzzleSolved() {
       score += roadsidePrize;
       break;
     default:
-      if (!jackpotClaimed_)
-        score = score == 0 ? kSolveMinimum : score;
-      else
+      if (roundType_ == kJackpot && jackpotAttempt_) {
+        // The contestant who took the offer solved: the jackpot is won.
         score += jackpot_;
+        jackpotClaimed_ = 1;
+        jackpotAttempt_ = 0;
+      } else if (!jackpotClaimed_) {
+        score = score == 0 ? kSolveMinimum : score;
+      }
+      // Once the jackpot has been won, a later round pays its round score
+      // as it stands.
       break;
   }
   if (current) {
@@ -829,6 +839,9 @@ void CAppGameForm::puzzleSolved() {
 // ---- Turns and the end of a round --------------------------------------------------
 
 void CAppGameForm::nextTurn(bool prizeSettled) {
+  // A jackpot solve that passes the turn (wrong, given up, timed out) has
+  // lost the jackpot; its wedge stays off the wheel.
+  jackpotAttempt_ = 0;
   CAppGamePlayer* current = player(currentPlayer_);
   if (!prizeSettled && current && current->keepTurnToken()) {
     updateButtons();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/wheel/app_wheel_table.h"
+#include "platform/shell/kr_device.h"
 #include "tests/game/game_form/game_form_rig.h"
 
 namespace {
@@ -63,6 +64,34 @@ TEST_F(GamePhases, ATossUpThatUncoversItselfEndsUnpaid) {
   EXPECT_TRUE(game->board()->isSolved());
   EXPECT_EQ(game->phase(), F::kPhaseRoundOver);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(player(i)->roundScore(), 0) << i;
+}
+
+// A computer's toss-up buzz is decided every 50 ticks of the turn phase:
+// one sure to buzz does so once the phase has run 50 ticks, after as many
+// frames as that takes at the frame rate.
+TEST_F(GamePhases, AComputersBuzzWaitsFiftyTicksAtAnyFrameRate) {
+  for (uint32_t perFrame : {2u, 5u, 10u, 25u}) {
+    SCOPED_TRACE(perFrame);
+    start(3);
+    game->puzzle = laidOut(u"GOOD LUCK TO YOU");
+    startRound(1);
+    frame();
+    ASSERT_EQ(game->phase(), F::kPhaseTurn);
+    // Contestant 2 buzzes at every decision (whatever is hidden, and a draw
+    // of 9 of 10), the others never.
+    KRSetRandomSource([] { return 9; });
+    player(0)->setSkill(0);
+    player(1)->setSkill(0);
+    player(2)->setSkill(101);
+    uint32_t ticks = 0;
+    while (game->phase() == F::kPhaseTurn && ticks < 1000) {
+      frame(perFrame);
+      ticks += perFrame;
+    }
+    EXPECT_EQ(game->phase(), F::kPhaseSolving);
+    EXPECT_EQ(game->currentPlayer(), 2);
+    EXPECT_EQ(ticks, CAppGamePlayer::kBuzzCheckTicks);
+  }
 }
 
 TEST_F(GamePhases, TheSpinLaunchesTheWheelsOnceTheAvatarHasPulled) {

@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "krf/core/krf_stream.h"
 #include "tests/game/game_form/game_form_rig.h"
 
 namespace {
@@ -190,24 +191,88 @@ TEST_F(GameRounds, TheRoundAfterTheBonusEndsTheGameWithReasonFour) {
   EXPECT_TRUE(game->places.empty());
 }
 
-// A missing puzzle leaves the round half set up: the round's own fields,
-// but not the board, the menu, the contestants or the phase.
-TEST_F(GameRounds, AMissingPuzzleLeavesTheRoundHalfSetUp) {
-  start(3);
-  startRound(3);
-  game->setPhase(F::kPhaseRoundOver);
-  game->appendLetterCalled(u'S');
-  const uint8_t tiles = game->board()->tileCount();
+// A round whose puzzle is missing, or cannot be laid out on the board, is
+// never played over the last round's tiles: the board is emptied, the game
+// ends with its own message (the game-over box), the game is counted once
+// with the banks it has, and the journey's counter moves to the game's end
+// so that the journey goes on past it. A record of the ended game saved then
+// reads back.
+TEST_F(GameRounds, AMissingOrDamagedPuzzleEndsTheGameInOrder) {
+  struct Case {
+    const char* what;
+    uint8_t stopRound;  // the counter while the round before is played
+    uint16_t round;
+    bool missing;
+    std::u16string puzzle;
+    uint8_t stopRoundAfter;
+  } cases[] = {
+      {"missing, first game's round 4", 3, 4, true, u"", 7},
+      {"missing, second game's round 2", 7, 2, true, u"", 13},
+      {"missing, first game's round 1", 0, 1, true, u"", 7},
+      {"no tile at all", 9, 4, false, u"     ", 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(3, 1, 2, c.stopRound);
+    startRound(3);
+    game->setPhase(F::kPhaseRoundOver);
+    game->appendLetterCalled(u'S');
+    // Banks the rounds played so far can hold.
+    const int32_t computerBank = c.round > 1 ? 2000 : 0;
+    player(0)->setBank(1000);
+    player(1)->setBank(computerBank);
+    ASSERT_GT(game->board()->tileCount(), 0);
+    game->havePuzzle = !c.missing;
+    game->puzzle = c.puzzle;
+    user->stopRound = uint8_t(c.stopRound + 1);
+    game->setRoundNumber(c.round);
+    game->startRound();
+    EXPECT_EQ(game->board()->tileCount(), 0) << "the last round's tiles are gone";
+    EXPECT_FALSE(game->vowelsLeft());
+    EXPECT_FALSE(game->consonantsLeft());
+    EXPECT_EQ(game->button(F::kSpinButton)->isEnabled(), 0);
+    EXPECT_EQ(game->button(F::kVowelButton)->isEnabled(), 0);
+    EXPECT_EQ(std::u16string(game->category()), u"");
+    EXPECT_EQ(game->phase(), F::kPhaseRoundOver);
+    EXPECT_EQ(game->endReason(), F::kEndPuzzleMissing);
+    ASSERT_EQ(game->gameOvers.size(), 1u);
+    EXPECT_EQ(game->gameOvers[0], 2372);
+    EXPECT_EQ(user->stopRound, c.stopRoundAfter);
+    EXPECT_EQ(game->statisticsRecorded(), 1);
+    EXPECT_EQ(user->gameWinnings, 1000u);
+    EXPECT_EQ(user->computerBanks[0], uint32_t(computerBank));
+    EXPECT_EQ(user->firstGameWinnings, c.stopRoundAfter == 7 ? 1000u : 0u);
+    // The ended game as a save keeps it: it reads back.
+    KRStream m = KRStream::measure(4);
+    ASSERT_EQ(game->serialise(&m), 0);
+    Bytes saved(m.position, 0);
+    KRStream w = KRStream::writeMemory(saved.data(), uint16_t(saved.size()), 4);
+    ASSERT_EQ(game->serialise(&w), 0);
+    KRStream r = KRStream::readMemory(saved.data(), uint16_t(saved.size()), 4);
+    EXPECT_EQ(game->serialise(&r), 0);
+    EXPECT_EQ(game->endReason(), F::kEndPuzzleMissing);
+  }
+}
+
+// The roadside round's puzzle missing: the stop is over (its game-over box
+// leads on to the souvenir, not to the roadside round again), the letters
+// collected stay, and the game already counted is not counted again.
+TEST_F(GameRounds, AMissingRoadsidePuzzleEndsTheStopAndKeepsTheLetters) {
+  start(3, 1, 3, 13);
+  user->collectedLetters[0] = u'K';
+  game->endGame(F::kEndAfterBonus);
+  ASSERT_EQ(game->statisticsRecorded(), 1);
   game->havePuzzle = false;
-  game->setRoundNumber(4);
-  game->startRound();
-  EXPECT_EQ(game->roundType(), F::kJackpot);
-  EXPECT_EQ(game->jackpot(), F::kJackpotStart);
-  EXPECT_EQ(game->lettersCalledCount(), 0);
-  EXPECT_EQ(game->phase(), F::kPhaseRoundOver);
-  EXPECT_EQ(game->currentPlayer(), 0);
-  EXPECT_EQ(game->board()->tileCount(), tiles);
-  EXPECT_EQ(player(1)->turnsLeft(), F::kTurnsUnlimited);
+  game->startRoadsideRound();
+  EXPECT_EQ(game->roundType(), F::kRoadside);
+  EXPECT_EQ(game->board()->tileCount(), 0);
+  EXPECT_EQ(game->endReason(), F::kEndPuzzleMissing);
+  ASSERT_EQ(game->gameOvers.size(), 2u);
+  EXPECT_EQ(game->gameOvers.back(), 2372);
+  EXPECT_EQ(user->roadsideDone, 1);
+  EXPECT_EQ(user->stopRound, 13);
+  EXPECT_EQ(user->collectedLetters[0], u'K');
+  EXPECT_EQ(game->statisticsRecorded(), 1);
 }
 
 TEST_F(GameRounds, TheRoadsideRoundIsPlayedByThePersonOnTheSameForm) {

@@ -1,6 +1,10 @@
 // Whole games over the built data set: alone and against computers at
 // each skill level, checked round by round against the rules' pay and at
 // the end by the banks, the end reason, the letters called and the board.
+#include <array>
+#include <iterator>
+#include <vector>
+
 #include "tests/game/play/play_fixture.h"
 
 namespace {
@@ -72,6 +76,68 @@ TEST_F(PlayTest, AlonePlayingAlongAndSolvingTheBonus) {
     EXPECT_EQ(driver->endReason(), F::kEndOutOfTurns);
   }
   expectBanksAddUp(*driver, log, 1);
+}
+
+// A whole game against two computers of the middle skill whose every bank
+// and round score is worked out by hand from what the seeded draws gave
+// (seed 3 at stop 2; the puzzles are the data set's). The person buzzes in
+// or solves at once.
+//   Rounds 1 to 3 (FRESHLY SQUEEZED ORANGE JUICE, A KNITTED WINTER HAT,
+//   MAKE YOURSELF AT HOME): the person solves before any letter: 1,000,
+//   2,000, then 1,000 for an empty round score. Bank 4,000.
+//   Round 4 (THE NORTHERN HEMISPHERE), opened by computer 1 (round 3's
+//   opener is the person, each round moves on by one): it spins 800 and
+//   calls R, three of them: 2,400; buys A for 250 (2,150), there is no A
+//   and the turn passes. Computer 2 spins 600 and calls T, two of them:
+//   1,200; buys U (950), none. The person solves with nothing in its round
+//   score: 1,000 (the jackpot was never offered), bank 5,000; the
+//   computers' round scores go.
+//   Round 5 (LIGHTHOUSE KEEPER), opened by computer 2: it spins 550 and
+//   calls L, one: 550; spins the mystery wedge and calls S, found, and
+//   turns the wedge over: the prize, 10,000 into its bank; buys E (300) and
+//   O (50), both there; spins the roadside-letter wedge and calls X, none.
+//   The person solves: 1,000, bank 6,000.
+//   Computer 2 leads with 10,000: the bonus round is not the person's and
+//   the game ends with reason 2.
+TEST_F(PlayTest, AgainstComputersEveryBankAsTheDrawsGiveIt) {
+  ASSERT_NE(driver->openGame(againstComputers(1, 2, 3)), nullptr);
+  // Each round's round scores on its last frame before it ended.
+  std::vector<std::array<int32_t, 3>> scores(7);
+  everyFrame = [&] {
+    CAppGameForm* g = driver->game();
+    if (!g || g->phase() == F::kPhaseRoundOver || g->roundNumber() > 6) return;
+    for (int i = 0; i < 3; ++i) scores[g->roundNumber()][size_t(i)] = g->player(i)->roundScore();
+  };
+  GameLog log;
+  ASSERT_TRUE(playToEnd(log, Bonus::kGiveUp));
+  struct Round {
+    const char16_t* answer;
+    const char16_t* letters;
+    int32_t pay;
+    std::array<int32_t, 3> scores;
+  } const rounds[] = {
+      {u"FRESHLYSQUEEZEDORANGEJUICE", u"", 1000, {0, 0, 0}},
+      {u"AKNITTEDWINTERHAT", u"", 2000, {0, 0, 0}},
+      {u"MAKEYOURSELFATHOME", u"", 1000, {0, 0, 0}},
+      {u"THENORTHERNHEMISPHERE", u"RATU", 1000, {0, 2150, 950}},
+      {u"LIGHTHOUSEKEEPER", u"LSEOX", 1000, {0, 0, 50}},
+  };
+  ASSERT_EQ(log.rounds.size(), std::size(rounds));
+  for (size_t i = 0; i < std::size(rounds); ++i) {
+    SCOPED_TRACE(i + 1);
+    const RoundEnd& r = log.rounds[i];
+    EXPECT_EQ(r.number, i + 1);
+    EXPECT_EQ(r.answer, rounds[i].answer);
+    EXPECT_EQ(r.lettersCalled, rounds[i].letters);
+    EXPECT_EQ(r.winner, 0);
+    EXPECT_EQ(r.pay, rounds[i].pay);
+    EXPECT_EQ(scores[i + 1], rounds[i].scores);
+  }
+  EXPECT_EQ(log.mysteryWins, 1);
+  EXPECT_EQ(driver->bank(0), 6000);
+  EXPECT_EQ(driver->bank(1), 0);
+  EXPECT_EQ(driver->bank(2), 10000);
+  EXPECT_EQ(driver->endReason(), F::kEndComputerLeads);
 }
 
 class AgainstComputers : public PlayTest, public ::testing::WithParamInterface<uint32_t> {};

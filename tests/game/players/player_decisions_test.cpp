@@ -155,9 +155,15 @@ TEST_F(PlayerDecisions, TossUpBuzzOnceTheShownSharePassesTheSkill) {
     s.current = false;
     s.captionBusy = true;
     s.interactive = false;
+    // Only when the buzz decision is due.
+    s.buzzCheckDue = true;
     setScript({c.draw});
     EXPECT_EQ(P::decide(s), c.want);
     EXPECT_EQ(draws(), c.drawn);
+    s.buzzCheckDue = false;
+    setScript({c.draw});
+    EXPECT_EQ(P::decide(s), P::kMoveNone);
+    EXPECT_EQ(draws(), 0u);
   }
 }
 
@@ -246,6 +252,30 @@ TEST_F(PlayerDecisions, TypingSpeed) {
   P p;
   p.advanceTyping(500);
   EXPECT_EQ(p.typingTimer(), 0u);  // restarts from 0, the overshoot dropped
+}
+
+// A toss-up's buzz is decided on a fixed cadence of the game's ticks, one
+// decision every 50 ticks whatever the frame rate: a second of the turn
+// phase gives two decisions at 1, 2, 10 or 50 ticks a frame alike.
+TEST_F(PlayerDecisions, TossUpBuzzIsDecidedEveryFiftyTicksAtAnyFrameRate) {
+  for (uint32_t perFrame : {1u, 2u, 7u, 10u, 25u, 50u}) {
+    SCOPED_TRACE(perFrame);
+    P p;
+    int due = 0;
+    uint32_t ticks = 0;
+    for (; ticks + perFrame <= 350; ticks += perFrame) due += p.advanceBuzzCheck(perFrame, true) ? 1 : 0;
+    EXPECT_EQ(due, int(ticks / P::kBuzzCheckTicks));
+  }
+  // A long frame counts 50 at most; leaving the turn phase starts the count
+  // again.
+  P p;
+  EXPECT_TRUE(p.advanceBuzzCheck(500, true));
+  EXPECT_EQ(p.buzzTimer(), 0u);
+  EXPECT_FALSE(p.advanceBuzzCheck(40, true));
+  EXPECT_FALSE(p.advanceBuzzCheck(20, false));
+  EXPECT_EQ(p.buzzTimer(), 0u);
+  EXPECT_FALSE(p.advanceBuzzCheck(40, true));
+  EXPECT_TRUE(p.advanceBuzzCheck(10, true));
 }
 
 }  // namespace

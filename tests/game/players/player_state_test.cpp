@@ -312,10 +312,27 @@ TEST_F(PlayerState, DamagedRecordsRefused) {
     ASSERT_EQ(app->reports.size(), 1u) << n;
     EXPECT_EQ(app->reports[0].rfind("app_game_player:", 0), 0u) << app->reports[0];
   }
-  Bytes badIndex = saved;
-  badIndex[4] = 3;
+  // Whole records with a value no contestant holds: an index past the
+  // third, a flag that is neither 0 nor 1, more turns than unlimited, a
+  // skill past 100.
+  const std::pair<const char*, std::pair<size_t, uint8_t>> wrong[] = {
+      {"index 3", {4, 3}},         {"active 2", {0, 2}},      {"turns 100", {13, 100}},
+      {"human 2", {14, 2}},        {"highlight 7", {15, 7}},  {"keep-turn token 2", {16, 2}},
+      {"prize token 255", {17, 255}}, {"skill 101", {18, 101}}, {"centred 2", {19, 2}},
+      {"mystery prize 2", {21, 2}},
+  };
+  for (const auto& [what, at] : wrong) {
+    Bytes bad = saved;
+    bad[at.first] = at.second;
+    P q(app.get());
+    EXPECT_LT(loadObject(q, bad), 0) << what;
+  }
+  // The edges still read.
+  Bytes edges = saved;
+  edges[13] = 99;
+  edges[18] = 100;
   P q(app.get());
-  EXPECT_LT(loadObject(q, badIndex), 0);
+  EXPECT_EQ(loadObject(q, edges), 0);
 }
 
 }  // namespace

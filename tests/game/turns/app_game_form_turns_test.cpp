@@ -3,6 +3,8 @@
 // passing the turn, the bonus letters and the countdown's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/wheel/app_wheel_table.h"
 #include "platform/shell/kr_device.h"
 #include "tests/game/turns/turns_rig.h"
@@ -183,7 +185,8 @@ TEST_F(TurnsTest, BankruptAndLoseATurnTakeTheTurnAndBankruptTheRoundScoreAndPriz
   EXPECT_EQ(player(0)->bank(), 7000);
   EXPECT_EQ(player(0)->prizeToken(), 0);
   EXPECT_FALSE(prize->isVisible());
-  EXPECT_EQ(caption(), u"Bankrupt you");
+  // The person's word comes from the string set like every other text.
+  EXPECT_EQ(caption(), u"Bankrupt thee");
   EXPECT_EQ(game->jackpot(), 5000u) << "bankrupt adds nothing to the jackpot";
   EXPECT_EQ(game->currentPlayer(), 1);
   // A computer loses a turn.
@@ -274,7 +277,9 @@ TEST_F(TurnsTest, TakingTheJackpotStartsASolveAndPaysItOnTop) {
   EXPECT_EQ(game->phase(), G::kPhaseTurn);
   EXPECT_FALSE(game->jackpotClaimed());
   game->answerJackpotOffer(true);
-  EXPECT_TRUE(game->jackpotClaimed());
+  // Taken, not yet won.
+  EXPECT_FALSE(game->jackpotClaimed());
+  EXPECT_TRUE(game->jackpotAttempt());
   EXPECT_EQ(game->phase(), G::kPhaseSolving);
   EXPECT_EQ(game->solveCountdown(), 6000);
   EXPECT_EQ(gameBoard()->state(), CAppGameBoard::kSolveEntry);
@@ -282,9 +287,53 @@ TEST_F(TurnsTest, TakingTheJackpotStartsASolveAndPaysItOnTop) {
   for (char16_t c : std::u16string(u"SASSY")) game->callLetter(c);
   EXPECT_EQ(game->phase(), G::kPhaseRoundOver);
   EXPECT_EQ(player(0)->bank(), 9500);
+  EXPECT_TRUE(game->jackpotClaimed());
+  EXPECT_FALSE(game->jackpotAttempt());
   ASSERT_FALSE(game->boxes.empty());
   EXPECT_EQ(game->boxes.back().text, u"You solved it");
   EXPECT_EQ(game->boxes.back().menu, G::kMenuSolved);
+}
+
+// The jackpot is claimed when it is won. Taking the offer and failing the
+// solve loses it (its wedge stays off), and the rounds go on paying as if
+// it had never been offered: the next solver's round score, the 1,000
+// minimum for an empty one.
+TEST_F(TurnsTest, ATakenJackpotThatIsNotSolvedIsNotClaimed) {
+  using Fail = void (*)(TurnsForm&);
+  const std::pair<const char*, Fail> failures[] = {
+      {"a wrong solution", [](TurnsForm& g) { g.solveFailed(); }},
+      {"the time running out",
+       [](TurnsForm& g) {
+         g.solveCountdown_ = 0;
+         g.tick();
+       }},
+  };
+  for (const auto& [what, fail] : failures) {
+    SCOPED_TRACE(what);
+    freshGame();
+    round(G::kJackpot, 4);
+    puzzle(boardtest::laidOut(u"SASSY"));
+    game->jackpot_ = 7000;
+    game->answerJackpotOffer(true);
+    ASSERT_TRUE(game->jackpotAttempt());
+    fail(*game);
+    EXPECT_FALSE(game->jackpotAttempt());
+    EXPECT_FALSE(game->jackpotClaimed());
+    EXPECT_EQ(game->currentPlayer(), 1);
+    // A computer solves round 4 with 800: it banks 800, not 7,800.
+    player(1)->setRoundScore(800);
+    game->puzzleSolved();
+    EXPECT_EQ(player(1)->bank(), 800);
+    EXPECT_FALSE(game->jackpotClaimed());
+    // The mystery round solved with nothing in it still pays the minimum.
+    game->roundType_ = G::kMystery;
+    game->roundNumber_ = 5;
+    game->jackpot_ = 0;
+    puzzle(boardtest::laidOut(u"SASSY"));
+    game->currentPlayer_ = 2;
+    game->puzzleSolved();
+    EXPECT_EQ(player(2)->bank(), 1000);
+  }
 }
 
 TEST_F(TurnsTest, TheMysteryPaysPerTileWhenDeclinedAndIsAGambleWhenTaken) {
@@ -324,18 +373,27 @@ TEST_F(TurnsTest, ASolvedRoundPaysByItsKind) {
     uint32_t type;
     uint16_t number;
     int32_t score;
-    bool claimed;
+    bool claimed;   // won earlier in the game
+    bool attempt;   // the solver took the jackpot offer
     uint32_t jackpot;
     uint32_t wedge;
     int32_t banked;
   } cases[] = {
-      {"first toss-up", G::kTossUp, 1, 0, false, 0, 500, 1000},
-      {"second toss-up", G::kTossUp, 2, 0, false, 0, 500, 2000},
-      {"normal, nothing won", G::kNormal, 3, 0, false, 0, 500, 1000},
-      {"normal", G::kNormal, 3, 3500, false, 0, 500, 3500},
-      {"jackpot claimed", G::kJackpot, 4, 2000, true, 7300, 500, 9300},
-      {"after the jackpot: no minimum", G::kMystery, 5, 0, true, 0, 500, 0},
-      {"bonus", G::kBonus, 6, 0, false, 0, 45000, 45000},
+      {"first toss-up", G::kTossUp, 1, 0, false, false, 0, 500, 1000},
+      {"second toss-up", G::kTossUp, 2, 0, false, false, 0, 500, 2000},
+      {"normal, nothing won", G::kNormal, 3, 0, false, false, 0, 500, 1000},
+      // The minimum is for an empty round score only.
+      {"normal, 1", G::kNormal, 3, 1, false, false, 0, 500, 1},
+      {"normal, 999", G::kNormal, 3, 999, false, false, 0, 500, 999},
+      {"mystery, 250", G::kMystery, 5, 250, false, false, 0, 500, 250},
+      {"normal", G::kNormal, 3, 3500, false, false, 0, 500, 3500},
+      {"jackpot won", G::kJackpot, 4, 2000, false, true, 7300, 500, 9300},
+      {"jackpot won, nothing else", G::kJackpot, 4, 0, false, true, 5000, 500, 5000},
+      {"jackpot round solved without the offer", G::kJackpot, 4, 0, false, false, 7300, 500, 1000},
+      {"jackpot round, 800 without the offer", G::kJackpot, 4, 800, false, false, 7300, 500, 800},
+      {"after the jackpot was won: no minimum", G::kMystery, 5, 0, true, false, 0, 500, 0},
+      {"after the jackpot was won: the round score", G::kMystery, 5, 600, true, false, 0, 500, 600},
+      {"bonus", G::kBonus, 6, 0, false, false, 0, 45000, 45000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,6 +404,7 @@ TEST_F(TurnsTest, ASolvedRoundPaysByItsKind) {
     player(0)->setRoundScore(c.score);
     player(1)->setRoundScore(900);
     game->jackpotClaimed_ = c.claimed;
+    game->jackpotAttempt_ = c.attempt;
     game->jackpot_ = c.jackpot;
     game->wedge = c.wedge;
     game->puzzleSolved();
@@ -356,6 +415,80 @@ TEST_F(TurnsTest, ASolvedRoundPaysByItsKind) {
     EXPECT_TRUE(player(2)->showBank());
     EXPECT_EQ(game->phase(), G::kPhaseRoundOver);
     EXPECT_TRUE(gameBoard()->isSolved());
+    EXPECT_EQ(game->jackpotClaimed(), c.claimed || c.attempt);
+  }
+}
+
+// The round-won fanfare (sample 4008) is the person's: it plays when the
+// person solves, never when a computer does or when the round ends unsolved.
+TEST_F(TurnsTest, TheRoundWonFanfareIsForThePersonsSolveOnly) {
+  constexpr uint16_t kFanfare = 4008;
+  struct Case {
+    const char* what;
+    uint32_t type;
+    uint16_t number;
+    int count;
+    uint8_t current;
+    bool solved;
+    bool fanfare;
+  } cases[] = {
+      {"the person solves a toss-up", G::kTossUp, 1, 3, 0, true, true},
+      {"the person solves round 3", G::kNormal, 3, 3, 0, true, true},
+      {"alone, the person solves", G::kMystery, 5, 1, 0, true, true},
+      {"a computer solves a toss-up", G::kTossUp, 2, 3, 2, true, false},
+      {"a computer solves round 4", G::kJackpot, 4, 3, 1, true, false},
+      {"a toss-up nobody solves, the person current", G::kTossUp, 1, 3, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshGame();
+    round(c.type, c.number, c.count);
+    puzzle(boardtest::laidOut(u"SASSY"));
+    game->currentPlayer_ = c.current;
+    if (c.solved)
+      game->puzzleSolved();
+    else
+      game->roundOver();
+    ASSERT_EQ(game->phase(), G::kPhaseRoundOver);
+    const auto& heard = game->sounds;
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), kFanfare), c.fanfare ? 1 : 0);
+  }
+  // Alone, the fifth lost turn ends the round without it.
+  freshGame();
+  round(G::kNormal, 3, 1);
+  puzzle(boardtest::laidOut(u"SASSY"));
+  for (int i = 0; i < 5; ++i) game->nextTurn(false);
+  ASSERT_EQ(game->endReason(), G::kEndOutOfTurns);
+  EXPECT_EQ(std::count(game->sounds.begin(), game->sounds.end(), kFanfare), 0);
+}
+
+// The person's vowel button opens at exactly the vowel's price: 250 buys
+// one, 249 does not, whether pressed through the button or the press
+// command.
+TEST_F(TurnsTest, TheVowelButtonOpensAtExactlyTheVowelsPrice) {
+  for (int32_t score : {250, 249, 251, 0}) {
+    SCOPED_TRACE(score);
+    freshGame();
+    round(G::kNormal, 3);
+    puzzle(boardtest::laidOut(u"SASSY AXE"));
+    player(0)->setRoundScore(score);
+    game->phase_ = G::kPhaseTurn;
+    game->updateButtons();
+    const bool affordable = score >= 250;
+    EXPECT_EQ(vowel->isEnabled() != 0, affordable);
+    KRFGadgetEvent press;
+    press.type = kKRFGadgetEventButton;
+    press.gadgetId = G::kVowelButton;
+    game->handleControlEvent(&press);
+    EXPECT_EQ(game->phase(), affordable ? G::kPhaseVowel : G::kPhaseTurn);
+    EXPECT_EQ(player(0)->roundScore(), affordable ? score - 250 : score);
+    // A button left on at 249 still buys nothing: the press checks the score.
+    if (!affordable) {
+      vowel->setEnabled(1);
+      game->handleControlEvent(&press);
+      EXPECT_EQ(game->phase(), G::kPhaseTurn);
+      EXPECT_EQ(player(0)->roundScore(), score);
+    }
   }
 }
 
@@ -408,6 +541,10 @@ TEST_F(TurnsTest, ThePersonsWinsGoToTheLastGameRecord) {
   game->puzzleSolved();
   EXPECT_EQ(user->mysteryRoundScore, 10000u);
   EXPECT_FALSE(player(0)->mysteryPrizeWon());
+  // The person's roadside letter is for a round the person solves: every
+  // one of rounds 3 to 5, best round or not; none for a computer's.
+  EXPECT_EQ(player(0)->roadsideLettersWon(), 2);
+  EXPECT_EQ(player(1)->roadsideLettersWon(), 0);
 }
 
 TEST_F(TurnsTest, TypingASolution) {

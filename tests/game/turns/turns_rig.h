@@ -35,6 +35,7 @@ class TurnsForm : public CAppGameForm {
   using CAppGameForm::currentPlayer_;
   using CAppGameForm::endReason_;
   using CAppGameForm::jackpot_;
+  using CAppGameForm::jackpotAttempt_;
   using CAppGameForm::jackpotClaimed_;
   using CAppGameForm::lettersLeftCheckDue_;
   using CAppGameForm::mysteryLetter_;
@@ -74,6 +75,7 @@ class TurnsForm : public CAppGameForm {
   void setLetters(const char16_t* letters) { setLettersCalled(letters); }
 
   uint32_t wedgeUnderPointer() const override { return wedge; }
+  void playSound(uint16_t id, int) override { sounds.push_back(id); }
   CAppDinkyForm* openMessageBox(uint16_t textId, uint16_t menu) override {
     boxes.push_back({textId, u"", menu});
     return nullptr;
@@ -85,11 +87,12 @@ class TurnsForm : public CAppGameForm {
 
   uint32_t wedge = 500;
   std::vector<Box> boxes;
+  std::vector<uint16_t> sounds;
 };
 
 // Texts: "#n" and "#a" kept visible so the tests read what was put in.
 inline const std::pair<uint16_t, const char*> kTexts[] = {
-    {2302, "Rival #n"},  {2303, "You"},          {2304, " solves"},   {2305, " solved it"}, {2306, "Bankrupt #a"},
+    {2302, "Rival #n"},  {2303, "You"},          {2315, "thee"},          {2304, " solves"},   {2305, " solved it"}, {2306, "Bankrupt #a"},
     {2307, "#a lost"},   {2308, " wins prize"},  {2309, "One #a"},    {2310, "#n #as"},     {2311, "No consonants"},
     {2312, "No vowels"}, {2313, "No #a"},        {2314, " keeps"},    {2370, " wins 10000"}, {2371, " bankrupt"},
     {2451, " letter"},   {2454, "Roadside won "},
