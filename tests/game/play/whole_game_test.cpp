@@ -82,7 +82,7 @@ TEST_F(PlayTest, AlonePlayingAlongAndSolvingTheBonus) {
 // and round score is worked out by hand from what the seeded draws gave
 // (seed 3 at stop 2; the puzzles are the data set's). The person buzzes in
 // or solves at once.
-//   Rounds 1 to 3 (FRESHLY SQUEEZED ORANGE JUICE, A KNITTED WINTER HAT,
+//   Rounds 1 to 3 (FRESHLY SQUEEZED ORANGE JUICE, KNITTED WINTER HAT,
 //   MAKE YOURSELF AT HOME): the person solves before any letter: 1,000,
 //   2,000, then 1,000 for an empty round score. Bank 4,000.
 //   Round 4 (THE NORTHERN HEMISPHERE), opened by computer 1 (round 3's
@@ -117,7 +117,7 @@ TEST_F(PlayTest, AgainstComputersEveryBankAsTheDrawsGiveIt) {
     std::array<int32_t, 3> scores;
   } const rounds[] = {
       {u"FRESHLYSQUEEZEDORANGEJUICE", u"", 1000, {0, 0, 0}},
-      {u"AKNITTEDWINTERHAT", u"", 2000, {0, 0, 0}},
+      {u"KNITTEDWINTERHAT", u"", 2000, {0, 0, 0}},
       {u"MAKEYOURSELFATHOME", u"", 1000, {0, 0, 0}},
       {u"THENORTHERNHEMISPHERE", u"RATU", 1000, {0, 2150, 950}},
       {u"LIGHTHOUSEKEEPER", u"LSEOX", 1000, {0, 0, 50}},
