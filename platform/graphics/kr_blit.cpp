@@ -180,7 +180,6 @@ namespace {
 // Each channel is interpolated on its own and masked to its own field, so no
 // channel carries into another.
 inline uint16_t blend4444(uint16_t d, uint16_t s, int w) {
-  if (w <= 0) return d;
   const int r4 = s >> 12, g4 = (s >> 8) & 15, b4 = (s >> 4) & 15;
   const int g6 = (g4 << 2) | ((g4 >> 3) << 1), b5 = (b4 << 1) | (b4 >> 3);
   const int d5 = d >> 11, dg = d & 0x07E0, d5b = d & 31;
@@ -188,6 +187,25 @@ inline uint16_t blend4444(uint16_t d, uint16_t s, int w) {
   const int green = (dg + ((((g6 << 5) - dg) * w) >> 4)) & 0x07E0;
   const int blue = d5b + (((b5 - d5b) * w) >> 4);
   return uint16_t(green | ((red & 31) << 11) | (blue & 31));
+}
+
+// The 4444 rule over a run of pixels: the same pixels as KRBlend4444Alpha
+// one by one, written without branches (a weight of 0 leaves the pixel as
+// it is), so that the compiler does several pixels at once.
+template <bool kWholeAlpha>
+void blend4444Span(uint16_t* d, const uint16_t* s, int n, int step, int alpha) {
+  auto one = [alpha](uint16_t dp, uint16_t sp) {
+    const int a = sp & 15;
+    const int w = kWholeAlpha ? a : (alpha * a) >> 8;
+    const bool whole = kWholeAlpha ? a == 15 : (a == 15 && alpha >= 255);
+    const uint16_t blended = blend4444(dp, sp, w);
+    return whole ? KRWiden4444(sp) : blended;
+  };
+  if (step < 0) {
+    for (int i = 0; i < n; ++i) d[-i] = one(d[-i], s[i]);
+    return;
+  }
+  for (int i = 0; i < n; ++i) d[i] = one(d[i], s[i]);
 }
 }  // namespace
 
@@ -228,10 +246,11 @@ KRStatus KRDrawBlobTo16(uint16_t* pixels, uint16_t* mask, int pitch, int planeWi
   const Target16 t{pixels, blob->runList ? mask : nullptr, pitch};
   if (blob->format == kKRBlobFormat4444) {
     if (alpha >= 256)
-      walk16(t, blob, x, y, r, flags, eachPixel([](uint16_t& d, uint16_t s) { d = KRBlend4444(d, s); }));
+      walk16(t, blob, x, y, r, flags,
+             [](uint16_t* d, const uint16_t* s, int n, int step) { blend4444Span<true>(d, s, n, step, 256); });
     else
       walk16(t, blob, x, y, r, flags,
-             eachPixel([alpha](uint16_t& d, uint16_t s) { d = KRBlend4444Alpha(d, s, alpha); }));
+             [alpha](uint16_t* d, const uint16_t* s, int n, int step) { blend4444Span<false>(d, s, n, step, alpha); });
   } else if (flags & kKRBlobAdditive) {
     walk16(t, blob, x, y, r, flags, eachPixel([alpha](uint16_t& d, uint16_t s) { d = KRAdd565(d, s, alpha); }));
   } else if (alpha >= 256) {
