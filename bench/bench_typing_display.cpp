@@ -80,7 +80,11 @@ class TypingApplication : public CAppApplication {
     CAppGameForm* g = game();
     switch (stage_) {
       case kStarting:
-        openGame();
+        // Once the first user is made (the step after the start).
+        if (pendingOperation() == kOpNone && ++steps_ >= 2) {
+          steps_ = 0;
+          openGame();
+        }
         break;
       case kLoading:
         if (g && ++steps_ >= kLoadingSteps) {
