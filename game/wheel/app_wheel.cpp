@@ -124,9 +124,11 @@ KRStatus CAppWheel::renderStrip(int stripPlane, const KRRect& destination, int a
     return kKRErrGeneral;
   if (!table_ || stripWidth16_ <= 0 || strip->width <= 0 || strip->height <= 0) return 0;
 
-  // A wheel that does not turn shows the same picture frame after frame:
-  // the second render at a standing angle keeps what it writes, and the
-  // renders after it put that down again.
+  // A wheel that does not turn shows the same picture frame after frame,
+  // and a slowing one the same angle for several: a render at most a step
+  // from the one before keeps what it writes, and a render with everything
+  // as the kept one puts that down again. A wheel turning fast is only
+  // sampled.
   const RenderKey key{stripVersion_,    strip->pixels16(), rowsDone_,      angle & 255,   destination.x,
                       destination.y,    destination.width, target->width, target->height, target->pitch};
   if (kept_.valid && kept_.key == key) {
@@ -134,7 +136,10 @@ KRStatus CAppWheel::renderStrip(int stripPlane, const KRRect& destination, int a
     lastRenderReused_ = true;
     return 0;
   }
-  const bool keep = key == lastKey_;
+  RenderKey near = lastKey_;
+  const int step = (key.angle - near.angle) & 255;
+  near.angle = key.angle;
+  const bool keep = near == key && (step <= 1 || step == 255);
   lastKey_ = key;
   kept_.valid = false;
   if (keep) {
@@ -146,6 +151,26 @@ KRStatus CAppWheel::renderStrip(int stripPlane, const KRRect& destination, int a
   sampleStrip(*strip, *target, destination, angle, keep ? &kept_ : nullptr);
   kept_.valid = keep;
   return 0;
+}
+
+bool CAppWheel::packTable() {
+  // Strip x below 65536 sixteenths; strip y at most 32767, and whatever
+  // lies further out than -16 is outside all the same.
+  if (stripWidth16_ > 0xFFFF || stripRadius_ * 16 > 0x7FFF) return false;
+  const size_t width = size_t(windowWidth_);
+  if (packed_.size() != width * size_t(windowHeight_)) {
+    packed_.assign(width * size_t(windowHeight_), 0);
+    packedRows_ = 0;
+  }
+  for (; packedRows_ < rowsDone_; ++packedRows_) {
+    const int32_t* pair = table_ + size_t(packedRows_) * width * 2;
+    uint32_t* out = packed_.data() + size_t(packedRows_) * width;
+    for (size_t j = 0; j < width; ++j, pair += 2) {
+      const int32_t v = std::clamp<int32_t>(pair[1], kOutside, 0x7FFF);
+      out[j] = uint32_t(pair[0] & 0xFFFF) | (uint32_t(uint16_t(int16_t(v))) << 16);
+    }
+  }
+  return true;
 }
 
 void CAppWheel::replay(KRPlane& target, const KRRect& destination) const {
@@ -178,19 +203,35 @@ void CAppWheel::sampleStrip(const KRPlane& strip, KRPlane& target, const KRRect&
   uint16_t* dp = target.pixels16();
   const size_t dpitch = target.pitch;
 
+  // The table in half the memory where its values fit 16 bits each.
+  const bool packed = packTable();
+  // Down the window a band of columns at a time: the strip points a band
+  // sees lie close together, so they stay in the cache from row to row.
+  constexpr int kBand = 32;
+  for (int bandStart = firstColumn; bandStart < lastColumn; bandStart += kBand) {
+  const int bandEnd = std::min(lastColumn, bandStart + kBand);
   for (int row = firstRow; row < lastRow; ++row) {
-    const int32_t* pair = table_ + (size_t(row) * windowWidth_ + firstColumn) * 2;
+    const int32_t* pair = table_ + (size_t(row) * windowWidth_ + bandStart) * 2;
+    const uint32_t* packed = packed ? packed_.data() + size_t(row) * windowWidth_ + bandStart : nullptr;
     uint16_t* out = dp + size_t(destination.y + row) * dpitch + destination.x;
     Run* run = nullptr;
-    for (int column = firstColumn; column < lastColumn; ++column, pair += 2) {
-      int32_t v = pair[1];
+    for (int column = bandStart; column < bandEnd; ++column, pair += 2) {
+      int32_t v, u0;
+      if (packed) {
+        const uint32_t e = *packed++;
+        v = int32_t(e) >> 16;
+        u0 = int32_t(e & 0xFFFF);
+      } else {
+        v = pair[1];
+        u0 = pair[0];
+      }
       if (v < -15) {
         run = nullptr;
         continue;
       }
       // Table columns lie in 0 .. strip width and so does the offset: one
       // wrap at most.
-      int32_t u = pair[0] + offset;
+      int32_t u = u0 + offset;
       if (u >= sw16) u -= sw16;
       int c = u >> 4;
       if (c >= stripW) c = stripW - 1;
@@ -235,5 +276,6 @@ void CAppWheel::sampleStrip(const KRPlane& strip, KRPlane& target, const KRRect&
         keep->colours.push_back(value);
       }
     }
+  }
   }
 }

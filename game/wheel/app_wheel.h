@@ -84,7 +84,7 @@ class CAppWheel : public CKRFObject {
   // draws it anew when the count moves on.
   uint32_t stripVersion() const { return stripVersion_; }
   // Whether the last render put down a kept picture instead of sampling the
-  // strip anew (a render with everything as the render before).
+  // strip anew (everything as when it was kept).
   bool lastRenderReused() const { return lastRenderReused_; }
 
  protected:
@@ -150,10 +150,16 @@ class CAppWheel : public CKRFObject {
   // Samples the strip through the table into the target; with a picture
   // given, also records what it wrote there.
   void sampleStrip(const KRPlane& strip, KRPlane& target, const KRRect& destination, int angle, KeptPicture* keep);
+  // Brings the packed table up to the rows mapped: each pair as one word,
+  // strip x in the low half, strip y in the high; false when the values do
+  // not fit (the pairs are read then).
+  bool packTable();
   // Puts the kept picture down again.
   void replay(KRPlane& target, const KRRect& destination) const;
 
   uint32_t stripVersion_ = 0;
+  std::vector<uint32_t> packed_;
+  uint16_t packedRows_ = 0;
   RenderKey lastKey_;
   KeptPicture kept_;
   bool lastRenderReused_ = false;

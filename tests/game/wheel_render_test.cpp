@@ -298,7 +298,7 @@ TEST_F(WheelRenderTest, AWheelThatDoesNotTurnPutsDownTheSamePicture) {
     std::vector<uint16_t> sampled[2];
     for (int b = 0; b < 2; ++b) {
       fill(b);
-      ASSERT_EQ(small.render(0, place, 41), 0);  // another angle first: sampled anew below
+      ASSERT_EQ(small.render(0, place, 100), 0);  // far from 40 first: 40 is sampled anew below
       fill(b);
       ASSERT_EQ(small.render(0, place, 40), 0);
       EXPECT_FALSE(small.lastRenderReused());
@@ -323,6 +323,15 @@ TEST_F(WheelRenderTest, AWheelThatDoesNotTurnPutsDownTheSamePicture) {
   EXPECT_NE(small.stripVersion(), version);
   ASSERT_EQ(app->graphics()->drawToPlane(kTarget), 0);
   ASSERT_EQ(small.render(0, KRRect{25, 40, 240, 104}, 40), 0);
+  EXPECT_FALSE(small.lastRenderReused());
+  // A wheel slowing down keeps the render a step from the one before; one
+  // turning fast keeps none.
+  const KRRect at{25, 40, 240, 104};
+  for (int angle : {60, 41, 40}) ASSERT_EQ(small.render(0, at, angle), 0);
+  EXPECT_FALSE(small.lastRenderReused());
+  ASSERT_EQ(small.render(0, at, 40), 0);
+  EXPECT_TRUE(small.lastRenderReused());
+  for (int angle : {70, 90, 70}) ASSERT_EQ(small.render(0, at, angle), 0);
   EXPECT_FALSE(small.lastRenderReused());
   // So is a strip with a wedge painted over.
   CAppBigWheel big(app.get(), app->graphics(), bigGeometry());
