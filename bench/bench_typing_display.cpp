@@ -38,6 +38,8 @@ constexpr double kGoalShare = 0.25;
 constexpr auto kLetterEvery = std::chrono::milliseconds(1500);
 // Steps for the game's pictures to load before the round title is skipped.
 constexpr int kLoadingSteps = 400;
+// How long the script waits for the person's turn to solve.
+constexpr auto kGiveUpAfter = std::chrono::seconds(60);
 
 double seconds = 10.0;
 
@@ -78,6 +80,13 @@ class TypingApplication : public CAppApplication {
 
   void script() {
     CAppGameForm* g = game();
+    if (stage_ < kTyping && Clock::now() - launched_ > kGiveUpAfter) {
+      std::printf("the person never came to type a solution (the game stopped at stage %d)\n", int(stage_));
+      std::fflush(stdout);
+      stage_ = kDone;
+      requestQuit();
+      return;
+    }
     switch (stage_) {
       case kStarting:
         // Once the first user is made (the step after the start).
@@ -142,6 +151,7 @@ class TypingApplication : public CAppApplication {
   Stage stage_ = kStarting;
   int steps_ = 0;
   int letters_ = 0;
+  const Clock::time_point launched_ = Clock::now();
   Clock::time_point start_, nextLetter_;
   double cpuStart_ = 0;
 };
