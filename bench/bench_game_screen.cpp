@@ -1,7 +1,8 @@
 // One frame of the game screen at 480 x 640 over the data set the build
 // wrote: while the playing wheel spins (its disc rendered anew every frame,
 // with the pointers, the decor and everything its rectangle touches), and
-// while nothing moves. Printed beside the goals of 2 ms and 0.2 ms.
+// while nothing moves: the CPU time of a frame, the least of five runs.
+// Printed beside the goals of 0.6 ms and 0.1 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr double kSpinGoalMs = 2.0, kQuietGoalMs = 0.2;
+constexpr double kSpinGoalMs = 0.6, kQuietGoalMs = 0.1;
 
 // The started program with a lone game of stop 3 on top, its round title
 // over and the person's turn waiting.
@@ -123,12 +124,19 @@ void BM_GameFrameWhileNothingMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrameWhileNothingMoves)->Unit(benchmark::kMicrosecond);
 
+// The least of five averages over `runs` frames each: what other programs
+// on the machine take from the caches and the core counts least in it.
 double timed(int runs, void (GameScreen::*step)()) {
-  return bench::averageMs(runs, [&] { (screen->*step)(); });
+  double best = 0;
+  for (int pass = 0; pass < 5; ++pass) {
+    const double ms = bench::averageCpuMs(runs, [&] { (screen->*step)(); });
+    if (pass == 0 || ms < best) best = ms;
+  }
+  return best;
 }
 
 void report(const char* what, double ms, double goal, bool ok) {
-  std::printf("one frame of the game screen at 480 x 640 %s: %.3f ms (goal: under %.1f ms) %s\n", what, ms, goal,
+  std::printf("one frame of the game screen at 480 x 640 %s: %.3f ms of CPU (goal: under %.1f ms) %s\n", what, ms, goal,
               !ok ? "GAME NOT OPENED" : ms < goal ? "met" : "NOT MET");
 }
 

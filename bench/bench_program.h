@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include "game/core/app_application.h"
@@ -71,6 +72,20 @@ class Platform {
   bool ok_ = false;
   host::HeadlessBackend* backend_ = nullptr;
 };
+
+// The average milliseconds of CPU time the calling thread spent in each of
+// `runs` calls of f (what other programs on the machine do does not count).
+template <class F>
+double averageCpuMs(int runs, F&& f) {
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+  };
+  const double start = now();
+  for (int i = 0; i < runs; ++i) f();
+  return (now() - start) / runs;
+}
 
 // The average milliseconds of `runs` calls of f.
 template <class F>

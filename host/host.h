@@ -81,6 +81,13 @@ class Backend {
   // fit.
   virtual void present(const uint16_t* pixels, int width, int height, int pitchPixels,
                        const KRRect& rect) = 0;
+  // Shows several rectangles of the frame together: a back end that shows
+  // the window's picture as a whole shows it once for all of them. The
+  // default presents each in turn.
+  virtual void presentRects(const uint16_t* pixels, int width, int height, int pitchPixels, const KRRect* rects,
+                            int count) {
+    for (int i = 0; i < count; ++i) present(pixels, width, height, pitchPixels, rects[i]);
+  }
 
   // A modal message box (flags and answer as in win_messages.h: mb::).
   virtual int messageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) = 0;

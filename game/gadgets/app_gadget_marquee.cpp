@@ -297,8 +297,10 @@ void CKRFGadgetMarquee::update() {
       spriteTimer_ = 0;
       spriteImage_ = spriteImage_ >= kLastSprite || spriteImage_ < kFirstSprite ? kFirstSprite
                                                                                 : uint16_t(spriteImage_ + 1);
+      // The strip is drawn anew only when the sprite shows another picture.
+      if (spriteShown_) invalidate();
     }
-    invalidate();
+    // The sprite moves all the same: the frame rate stays up.
     resetIdleFrames();
   }
   if (!head_) return;

@@ -139,6 +139,11 @@ void CAppGadgetWheel::update() {
   }
   blink_ += metrics ? metrics->getFrameTicks(0, 10) : 0;
   if (blink_ >= 80) blink_ = 0;
+  // Marked every frame while shown, turning or not: the game screen draws
+  // its power bar, banners and countdown over the wheel's area and leaves
+  // it to the wheel to have them drawn again. A standing wheel's disc is
+  // put down again from its kept picture, and a frame whose pixels did not
+  // change is not presented.
   invalidate();
   application_->resetIdleFrames();
 }

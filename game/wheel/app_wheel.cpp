@@ -90,6 +90,7 @@ void CAppWheel::mapRows(int finish, int32_t rim16, int32_t hNum, int32_t hDen) {
 
 bool CAppWheel::beginStrip(int stripPlane) {
   if (graphics_) graphics_->flip();
+  stripChanged();
   if (KRGetPlane(stripPlane)) KRDeletePlane(stripPlane);
   int width = stripWidth(), height = stripHeight();
   if (width <= 0 || height <= 0) return false;
@@ -108,8 +109,14 @@ void CAppWheel::endStrip() {
   }
 }
 
+void CAppWheel::stripChanged() {
+  ++stripVersion_;
+  kept_.valid = false;
+}
+
 KRStatus CAppWheel::renderStrip(int stripPlane, const KRRect& destination, int angle) {
   if (graphics_) graphics_->flip();
+  lastRenderReused_ = false;
   const KRPlane* strip = KRGetPlane(stripPlane);
   KRPlane* target = KRGetDrawPlane();
   if (!strip || !strip->pixels16() || strip->bitsPerPixel != 16 || !target || !target->pixels16() ||
@@ -117,30 +124,115 @@ KRStatus CAppWheel::renderStrip(int stripPlane, const KRRect& destination, int a
     return kKRErrGeneral;
   if (!table_ || stripWidth16_ <= 0 || strip->width <= 0 || strip->height <= 0) return 0;
 
+  // A wheel that does not turn shows the same picture frame after frame,
+  // and a slowing one the same angle for several: a render at most a step
+  // from the one before keeps what it writes, and a render with everything
+  // as the kept one puts that down again. A wheel turning fast is only
+  // sampled.
+  const RenderKey key{stripVersion_,    strip->pixels16(), rowsDone_,      angle & 255,   destination.x,
+                      destination.y,    destination.width, target->width, target->height, target->pitch};
+  if (kept_.valid && kept_.key == key) {
+    replay(*target, destination);
+    lastRenderReused_ = true;
+    return 0;
+  }
+  RenderKey near = lastKey_;
+  const int step = (key.angle - near.angle) & 255;
+  near.angle = key.angle;
+  const bool keep = near == key && (step <= 1 || step == 255);
+  lastKey_ = key;
+  kept_.valid = false;
+  if (keep) {
+    kept_.key = key;
+    kept_.runs.clear();
+    kept_.colours.clear();
+    kept_.rim.clear();
+  }
+  sampleStrip(*strip, *target, destination, angle, keep ? &kept_ : nullptr);
+  kept_.valid = keep;
+  return 0;
+}
+
+bool CAppWheel::packTable() {
+  // Strip x below 65536 sixteenths; strip y at most 32767, and whatever
+  // lies further out than -16 is outside all the same.
+  if (stripWidth16_ > 0xFFFF || stripRadius_ * 16 > 0x7FFF) return false;
+  const size_t width = size_t(windowWidth_);
+  if (packed_.size() != width * size_t(windowHeight_)) {
+    packed_.assign(width * size_t(windowHeight_), 0);
+    packedRows_ = 0;
+  }
+  for (; packedRows_ < rowsDone_; ++packedRows_) {
+    const int32_t* pair = table_ + size_t(packedRows_) * width * 2;
+    uint32_t* out = packed_.data() + size_t(packedRows_) * width;
+    for (size_t j = 0; j < width; ++j, pair += 2) {
+      const int32_t v = std::clamp<int32_t>(pair[1], kOutside, 0x7FFF);
+      out[j] = uint32_t(pair[0] & 0xFFFF) | (uint32_t(uint16_t(int16_t(v))) << 16);
+    }
+  }
+  return true;
+}
+
+void CAppWheel::replay(KRPlane& target, const KRRect& destination) const {
+  uint16_t* dp = target.pixels16();
+  const size_t dpitch = target.pitch;
+  for (const Run& run : kept_.runs)
+    std::copy_n(kept_.colours.data() + run.colours, run.count,
+                dp + size_t(destination.y + run.row) * dpitch + destination.x + run.first);
+  for (const RimPixel& p : kept_.rim) {
+    uint16_t& d = dp[size_t(destination.y + p.row) * dpitch + destination.x + p.column];
+    d = AppWheelMix(d, p.colour, p.weight);
+  }
+}
+
+void CAppWheel::sampleStrip(const KRPlane& strip, KRPlane& target, const KRRect& destination, int angle,
+                            KeptPicture* keep) {
   const int sw16 = stripWidth16_;
-  const int stripW = strip->width, stripH = strip->height;
-  const uint16_t* sp = strip->pixels16();
-  const size_t spitch = strip->pitch;
+  const int stripW = strip.width, stripH = strip.height;
+  const uint16_t* sp = strip.pixels16();
+  const size_t spitch = strip.pitch;
   const int32_t offset = int32_t(int64_t(angle & 255) * sw16 / 256);
   // The second row of the strip, which smooths the rim.
   const uint16_t* rimRow = sp + (stripH > 1 ? spitch : 0);
 
   // Only the window's columns and rows that land inside the drawing plane.
   int firstColumn = std::max(0, -int(destination.x));
-  int lastColumn = std::min<int>(std::min<int>(destination.width, windowWidth_), target->width - destination.x);
+  int lastColumn = std::min<int>(std::min<int>(destination.width, windowWidth_), target.width - destination.x);
   int firstRow = std::max(0, -int(destination.y));
-  int lastRow = std::min<int>(windowHeight_, target->height - destination.y);
-  uint16_t* dp = target->pixels16();
-  const size_t dpitch = target->pitch;
+  int lastRow = std::min<int>(windowHeight_, target.height - destination.y);
+  uint16_t* dp = target.pixels16();
+  const size_t dpitch = target.pitch;
 
+  // The table in half the memory where its values fit 16 bits each.
+  const bool packed = packTable();
+  // Down the window a band of columns at a time: the strip points a band
+  // sees lie close together, so they stay in the cache from row to row.
+  constexpr int kBand = 32;
+  for (int bandStart = firstColumn; bandStart < lastColumn; bandStart += kBand) {
+  const int bandEnd = std::min(lastColumn, bandStart + kBand);
   for (int row = firstRow; row < lastRow; ++row) {
-    const int32_t* pair = table_ + (size_t(row) * windowWidth_ + firstColumn) * 2;
-    uint16_t* out = dp + size_t(destination.y + row) * dpitch;
-    for (int column = firstColumn; column < lastColumn; ++column, pair += 2) {
-      int32_t v = pair[1];
-      if (v < -15) continue;
-      int32_t u = (pair[0] + offset) % sw16;
-      if (u < 0) u += sw16;
+    const int32_t* pair = table_ + (size_t(row) * windowWidth_ + bandStart) * 2;
+    const uint32_t* packed = packed ? packed_.data() + size_t(row) * windowWidth_ + bandStart : nullptr;
+    uint16_t* out = dp + size_t(destination.y + row) * dpitch + destination.x;
+    Run* run = nullptr;
+    for (int column = bandStart; column < bandEnd; ++column, pair += 2) {
+      int32_t v, u0;
+      if (packed) {
+        const uint32_t e = *packed++;
+        v = int32_t(e) >> 16;
+        u0 = int32_t(e & 0xFFFF);
+      } else {
+        v = pair[1];
+        u0 = pair[0];
+      }
+      if (v < -15) {
+        run = nullptr;
+        continue;
+      }
+      // Table columns lie in 0 .. strip width and so does the offset: one
+      // wrap at most.
+      int32_t u = u0 + offset;
+      if (u >= sw16) u -= sw16;
       int c = u >> 4;
       if (c >= stripW) c = stripW - 1;
       int c1 = c + 1 >= stripW ? 0 : c + 1;
@@ -150,8 +242,12 @@ KRStatus CAppWheel::renderStrip(int stripPlane, const KRRect& destination, int a
       if (r < 0) {
         uint16_t a = rimRow[c], b = rimRow[c1];
         uint16_t rim = a == b ? a : AppWheelMix(a, b, fx);
-        uint16_t& d = out[destination.x + column];
+        uint16_t& d = out[column];
         d = AppWheelMix(d, rim, fy);
+        if (keep) {
+          keep->rim.push_back(RimPixel{uint16_t(row), uint16_t(column), rim, uint8_t(fy)});
+          run = nullptr;
+        }
         continue;
       }
       if (r >= stripH) r = stripH - 1;  // the disc's centre lies past the strip
@@ -161,14 +257,25 @@ KRStatus CAppWheel::renderStrip(int stripPlane, const KRRect& destination, int a
         p01 = top[spitch + c];
         p11 = top[spitch + c1];
       }
+      uint16_t value;
       if (p00 == p10 && p00 == p01 && p00 == p11) {
-        out[destination.x + column] = p00;
-        continue;
+        value = p00;
+      } else {
+        // The two rows mixed across, then down, all in the spread form.
+        const uint32_t upper = AppWheelMixSpread(AppWheelSpread(p00), AppWheelSpread(p10), fx);
+        const uint32_t lower = AppWheelMixSpread(AppWheelSpread(p01), AppWheelSpread(p11), fx);
+        value = AppWheelFold(AppWheelMixSpread(upper, lower, fy));
       }
-      uint16_t upper = AppWheelMix(p00, p10, fx);
-      uint16_t lower = AppWheelMix(p01, p11, fx);
-      out[destination.x + column] = AppWheelMix(upper, lower, fy);
+      out[column] = value;
+      if (keep) {
+        if (!run) {
+          keep->runs.push_back(Run{uint16_t(row), uint16_t(column), 0, uint32_t(keep->colours.size())});
+          run = &keep->runs.back();
+        }
+        ++run->count;
+        keep->colours.push_back(value);
+      }
     }
   }
-  return 0;
+  }
 }

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "host/kr_types.h"
 #include "krf/core/krf_object.h"
 
 class CKRFGraphics;
+struct KRPlane;
 
 // Where a wheel sits on the screen and how large it is. The window's x is 0;
 // its width is rounded down to even by the model.
@@ -78,6 +80,13 @@ class CAppWheel : public CKRFObject {
   uint8_t specialFlag(int code) const;
   void setSpecialFlag(int code, uint8_t on);
 
+  // Counts the changes of the strip's picture: whoever shows the wheel
+  // draws it anew when the count moves on.
+  uint32_t stripVersion() const { return stripVersion_; }
+  // Whether the last render put down a kept picture instead of sampling the
+  // strip anew (everything as when it was kept).
+  bool lastRenderReused() const { return lastRenderReused_; }
+
  protected:
   // Maps row rowsDone_ of the window: h (the distance from the centre
   // column, in 1/16 pixel) is scaled by hNum / hDen before use and the strip
@@ -90,6 +99,8 @@ class CAppWheel : public CKRFObject {
   // target; false when it could not be made (the target is then the screen).
   bool beginStrip(int stripPlane);
   void endStrip();
+  // The strip's picture changed (its kept renders are stale).
+  void stripChanged();
 
   CKRFGraphics* graphics_ = nullptr;
   uint16_t rowsDone_ = 0;
@@ -104,12 +115,66 @@ class CAppWheel : public CKRFObject {
   int32_t radius16_ = 0;
   // The radius the strip's height is measured against.
   int32_t stripRadius_ = 0;
+
+ private:
+  // What a render's picture follows from: two renders with equal keys put
+  // down the same pixels (the rim's blends over what lies below).
+  struct RenderKey {
+    uint32_t stripVersion = 0;
+    const uint16_t* strip = nullptr;
+    uint16_t rowsDone = 0;
+    int angle = -1;
+    int16_t x = 0, y = 0, width = 0;
+    int16_t targetWidth = 0, targetHeight = 0;
+    uint16_t targetPitch = 0;
+    bool operator==(const RenderKey&) const = default;
+  };
+  // The picture of a render: runs of opaque pixels (a window row, its first
+  // column, how many, where their colours start) and the rim's pixels that
+  // blend over the drawing plane.
+  struct Run {
+    uint16_t row, first, count;
+    uint32_t colours;
+  };
+  struct RimPixel {
+    uint16_t row, column, colour;
+    uint8_t weight;
+  };
+  struct KeptPicture {
+    bool valid = false;
+    RenderKey key;
+    std::vector<Run> runs;
+    std::vector<uint16_t> colours;
+    std::vector<RimPixel> rim;
+  };
+  // Samples the strip through the table into the target; with a picture
+  // given, also records what it wrote there.
+  void sampleStrip(const KRPlane& strip, KRPlane& target, const KRRect& destination, int angle, KeptPicture* keep);
+  // Brings the packed table up to the rows mapped: each pair as one word,
+  // strip x in the low half, strip y in the high; false when the values do
+  // not fit (the pairs are read then).
+  bool packTable();
+  // Puts the kept picture down again.
+  void replay(KRPlane& target, const KRRect& destination) const;
+
+  uint32_t stripVersion_ = 0;
+  std::vector<uint32_t> packed_;
+  uint16_t packedRows_ = 0;
+  RenderKey lastKey_;
+  KeptPicture kept_;
+  bool lastRenderReused_ = false;
 };
 
+// The spread form of an RGB565 colour (green moved to the upper half, so
+// that each channel has room to be weighted), and back. Folding a mix of
+// spread colours and spreading it again gives the mix itself.
+inline uint32_t AppWheelSpread(uint16_t c) { return (uint32_t(c) | (uint32_t(c) << 16)) & 0x07E0F81Fu; }
+inline uint16_t AppWheelFold(uint32_t s) { return uint16_t(s | (s >> 16)); }
+// A mix of two spread colours by a weight out of 32.
+inline uint32_t AppWheelMixSpread(uint32_t sa, uint32_t sb, uint32_t weight) {
+  return (sa + (((sb - sa) * weight) >> 5)) & 0x07E0F81Fu;
+}
 // A mix of two RGB565 colours by a weight out of 32, done in the spread form.
 inline uint16_t AppWheelMix(uint16_t a, uint16_t b, uint32_t weight) {
-  uint32_t sa = (uint32_t(a) | (uint32_t(a) << 16)) & 0x07E0F81Fu;
-  uint32_t sb = (uint32_t(b) | (uint32_t(b) << 16)) & 0x07E0F81Fu;
-  uint32_t s = (sa + (((sb - sa) * weight) >> 5)) & 0x07E0F81Fu;
-  return uint16_t(s | (s >> 16));
+  return AppWheelFold(AppWheelMixSpread(AppWheelSpread(a), AppWheelSpread(b), weight));
 }

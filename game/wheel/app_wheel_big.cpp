@@ -61,6 +61,7 @@ void CAppBigWheel::replaceWedge(int k) {
   const AppWedge& w = AppWedgeAt(layout_, k);
   if (!graphics_ || !AppWedgeHasPlain(w.value) || k < 0 || k >= kAppWheelWedges) return;
   if (graphics_->drawToPlane(kAppBigWheelPlane) < 0) return;
+  stripChanged();
   graphics_->drawImage(w.third, k * (stripWidth() / kAppWheelWedges), 0);
   graphics_->flip();
   graphics_->drawToScreen();

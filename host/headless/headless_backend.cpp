@@ -136,11 +136,16 @@ void HeadlessBackend::present(const uint16_t* pixels, int width, int height, int
   }
   int x0 = std::max<int>(rect.x, 0), y0 = std::max<int>(rect.y, 0);
   int x1 = std::min<int>(rect.x + rect.width, width), y1 = std::min<int>(rect.y + rect.height, height);
+  bool changed = false;
   for (int y = y0; y < y1; ++y) {
-    std::copy(pixels + size_t(y) * pitchPixels + x0, pixels + size_t(y) * pitchPixels + x1,
-              frame_.pixels.begin() + size_t(y) * width + x0);
+    const uint16_t* from = pixels + size_t(y) * pitchPixels;
+    auto to = frame_.pixels.begin() + size_t(y) * width;
+    if (!changed && std::equal(from + x0, from + x1, to + x0)) continue;
+    changed = true;
+    std::copy(from + x0, from + x1, to + x0);
   }
   ++presents_;
+  if (!changed) ++unchangedPresents_;
 }
 
 int HeadlessBackend::messageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) {

@@ -91,6 +91,8 @@ class HeadlessBackend : public Backend {
   };
   const Frame& frame() const { return frame_; }
   int presentCount() const { return presents_; }
+  // Presents after which the frame was the same as before them.
+  int unchangedPresentCount() const { return unchangedPresents_; }
 
   struct RecordedBox {
     std::u16string text;
@@ -137,6 +139,7 @@ class HeadlessBackend : public Backend {
   std::vector<Message> delivered_;
   Frame frame_;
   int presents_ = 0;
+  int unchangedPresents_ = 0;
   std::vector<RecordedBox> boxes_;
   std::deque<int> answers_;
   HeadlessAudioOutput* audio_ = nullptr;

@@ -441,7 +441,13 @@ void SdlBackend::killTimer(KRWindow window, uint32_t id) {
 }
 
 void SdlBackend::present(const uint16_t* pixels, int width, int height, int pitchPixels, const KRRect& rect) {
-  if (!renderer_ || !pixels || width <= 0 || height <= 0) return;
+  presentRects(pixels, width, height, pitchPixels, &rect, 1);
+}
+
+void SdlBackend::presentRects(const uint16_t* pixels, int width, int height, int pitchPixels, const KRRect* rects,
+                              int count) {
+  if (!renderer_ || !pixels || width <= 0 || height <= 0 || count <= 0) return;
+  bool changed = false;
   if (!texture_ || texW_ != width || texH_ != height) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -450,14 +456,20 @@ void SdlBackend::present(const uint16_t* pixels, int width, int height, int pitc
     texH_ = height;
     SDL_Rect all{0, 0, width, height};
     SDL_UpdateTexture(texture_, &all, pixels, pitchPixels * 2);
+    changed = true;
   } else {
-    int x0 = std::max<int>(rect.x, 0), y0 = std::max<int>(rect.y, 0);
-    int x1 = std::min<int>(rect.x + rect.width, width), y1 = std::min<int>(rect.y + rect.height, height);
-    if (x1 <= x0 || y1 <= y0) return;
-    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-    SDL_UpdateTexture(texture_, &r, pixels + size_t(y0) * pitchPixels + x0, pitchPixels * 2);
+    for (int i = 0; i < count; ++i) {
+      const KRRect& rect = rects[i];
+      int x0 = std::max<int>(rect.x, 0), y0 = std::max<int>(rect.y, 0);
+      int x1 = std::min<int>(rect.x + rect.width, width), y1 = std::min<int>(rect.y + rect.height, height);
+      if (x1 <= x0 || y1 <= y0) continue;
+      SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+      SDL_UpdateTexture(texture_, &r, pixels + size_t(y0) * pitchPixels + x0, pitchPixels * 2);
+      changed = true;
+    }
   }
-  showPicture();
+  // The window's picture is drawn and shown once for all the rectangles.
+  if (changed) showPicture();
 }
 
 void SdlBackend::showPicture() {

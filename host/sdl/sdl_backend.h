@@ -44,6 +44,8 @@ class SdlBackend : public Backend {
   void killTimer(KRWindow window, uint32_t id) override;
 
   void present(const uint16_t* pixels, int width, int height, int pitchPixels, const KRRect& rect) override;
+  void presentRects(const uint16_t* pixels, int width, int height, int pitchPixels, const KRRect* rects,
+                    int count) override;
   int messageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) override;
   std::u16string compositionText() const override { return composition_; }
   std::unique_ptr<AudioOutput> openAudio(const AudioFormat& format, AudioCallback callback, void* user) override;

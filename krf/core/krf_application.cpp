@@ -242,14 +242,19 @@ void CKRFApplication::drawFrame() {
   ui_->drawForms();
   if (minimise_) minimise_->draw();
   graphics_->flip();
-  graphics_->presentUpdateRects();
+  graphics_->presentUpdateRects(presentEverything_);
+  presentEverything_ = false;
   graphics_->clearUpdateRegion();
 }
 
 void CKRFApplication::redraw() {
   if (isQuitting() || !initialised_ || !graphics_) return;
+  // The window asks for its picture again: it is shown whether it changed
+  // or not.
   graphics_->invalidateAll();
+  presentEverything_ = true;
   drawFrame();
+  presentEverything_ = false;
   graphics_->invalidateAll();
 }
 

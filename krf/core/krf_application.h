@@ -125,6 +125,8 @@ class CKRFApplication : public CKRFObject {
   CKRFFontManager* fonts_ = nullptr;
   CKRFControls* controls_ = nullptr;
   uint8_t closeForm_ = 0;
+  // The next drawn frame is presented whole even where it did not change.
+  bool presentEverything_ = false;
 };
 
 // The one application object, made by the hooks at start.

@@ -397,12 +397,22 @@ KRStatus CKRFGraphics::drawSystemText(const char16_t* text, int x, int y, int al
 
 void CKRFGraphics::initUpdateGrid() { grid_.setUp(KRGetScreenWidth(), KRGetScreenHeight()); }
 
-void CKRFGraphics::presentUpdateRects() {
-  if (grid_.fullRedraw) {
-    presentRect(nullptr);
+void CKRFGraphics::presentUpdateRects(bool evenUnchanged) {
+  if (evenUnchanged) {
+    if (grid_.fullRedraw) {
+      presentRect(nullptr);
+      return;
+    }
+    for (const KRRect& r : grid_.updateRects) presentRect(&r);
     return;
   }
-  for (const KRRect& r : grid_.updateRects) presentRect(&r);
+  flushPipe();
+  if (grid_.fullRedraw) {
+    const KRRect all{0, 0, int16_t(grid_.screenWidth), int16_t(grid_.screenHeight)};
+    KRFlipScreenChanged(&all, 1);
+    return;
+  }
+  if (!grid_.updateRects.empty()) KRFlipScreenChanged(grid_.updateRects.data(), int(grid_.updateRects.size()));
 }
 
 KRStatus CKRFGraphics::fillUpdateRects(uint16_t colour) {

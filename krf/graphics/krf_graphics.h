@@ -190,9 +190,11 @@ class CKRFGraphics : public CKRFObject {
   bool isRectDirty(int x, int y, int width, int height) const { return grid_.isRectDirty(x, y, width, height); }
   bool isRectRecordDirty(const KRRect& r) const { return grid_.isRectDirty(r.x, r.y, r.width, r.height); }
   void buildUpdateRects() { grid_.buildUpdateRects(); }
-  // presentRect for each update rectangle, or once for the whole screen
-  // during a full redraw.
-  void presentUpdateRects();
+  // Presents the update rectangles, or the whole screen during a full
+  // redraw: only the rows whose pixels differ from what the window shows,
+  // all at once; with evenUnchanged set, presentRect for each of them
+  // whatever they show (a window that lost its picture).
+  void presentUpdateRects(bool evenUnchanged = false);
   void clearUpdateRegion() { grid_.clearUpdateRegion(); }
   void addOccluder(const KRRect& r) { grid_.addOccluder(r); }
   void popOccluder() { grid_.popOccluder(); }

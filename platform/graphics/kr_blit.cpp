@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 int gClipMode = kKRBlobClipPlane;
@@ -180,7 +184,6 @@ namespace {
 // Each channel is interpolated on its own and masked to its own field, so no
 // channel carries into another.
 inline uint16_t blend4444(uint16_t d, uint16_t s, int w) {
-  if (w <= 0) return d;
   const int r4 = s >> 12, g4 = (s >> 8) & 15, b4 = (s >> 4) & 15;
   const int g6 = (g4 << 2) | ((g4 >> 3) << 1), b5 = (b4 << 1) | (b4 >> 3);
   const int d5 = d >> 11, dg = d & 0x07E0, d5b = d & 31;
@@ -188,6 +191,58 @@ inline uint16_t blend4444(uint16_t d, uint16_t s, int w) {
   const int green = (dg + ((((g6 << 5) - dg) * w) >> 4)) & 0x07E0;
   const int blue = d5b + (((b5 - d5b) * w) >> 4);
   return uint16_t(green | ((red & 31) << 11) | (blue & 31));
+}
+
+// The 4444 rule over a run of pixels: the same pixels as KRBlend4444Alpha
+// one by one, written without branches (a weight of 0 leaves the pixel as
+// it is), so that the compiler does several pixels at once.
+template <bool kWholeAlpha>
+void blend4444Span(uint16_t* d, const uint16_t* s, int n, int step, int alpha) {
+  auto one = [alpha](uint16_t dp, uint16_t sp) {
+    const int a = sp & 15;
+    const int w = kWholeAlpha ? a : (alpha * a) >> 8;
+    const bool whole = kWholeAlpha ? a == 15 : (a == 15 && alpha >= 255);
+    const uint16_t blended = blend4444(dp, sp, w);
+    return whole ? KRWiden4444(sp) : blended;
+  };
+  if (step < 0) {
+    for (int i = 0; i < n; ++i) d[-i] = one(d[-i], s[i]);
+    return;
+  }
+  int i = 0;
+#if defined(__SSE2__)
+  // Eight pixels at a time in 16-bit lanes: every product and sum of the
+  // rule fits a lane, and the shifts of negative values round down as the
+  // plain rule's do, so the pixels come out the same.
+  const __m128i m15 = _mm_set1_epi16(15), m31 = _mm_set1_epi16(31), mGreen = _mm_set1_epi16(0x07E0);
+  const __m128i wholeOk = _mm_set1_epi16(kWholeAlpha || alpha >= 255 ? -1 : 0);
+  const __m128i alphaLanes = _mm_set1_epi16(int16_t(alpha));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i a = _mm_and_si128(sp, m15);
+    const __m128i w = kWholeAlpha ? a : _mm_srli_epi16(_mm_mullo_epi16(alphaLanes, a), 8);
+    const __m128i r4 = _mm_srli_epi16(sp, 12);
+    const __m128i g4 = _mm_and_si128(_mm_srli_epi16(sp, 8), m15);
+    const __m128i b4 = _mm_and_si128(_mm_srli_epi16(sp, 4), m15);
+    const __m128i r5 = _mm_or_si128(_mm_slli_epi16(r4, 1), _mm_srli_epi16(r4, 3));
+    const __m128i g6 = _mm_or_si128(_mm_slli_epi16(g4, 2), _mm_slli_epi16(_mm_srli_epi16(g4, 3), 1));
+    const __m128i b5 = _mm_or_si128(_mm_slli_epi16(b4, 1), _mm_srli_epi16(b4, 3));
+    const __m128i d5 = _mm_srli_epi16(dp, 11), dg = _mm_and_si128(dp, mGreen), d5b = _mm_and_si128(dp, m31);
+    const __m128i red =
+        _mm_add_epi16(d5, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_slli_epi16(r4, 1), d5), w), 4));
+    const __m128i green = _mm_and_si128(
+        _mm_add_epi16(dg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_slli_epi16(g6, 5), dg), w), 4)), mGreen);
+    const __m128i blue = _mm_add_epi16(d5b, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b5, d5b), w), 4));
+    const __m128i blended = _mm_or_si128(
+        green, _mm_or_si128(_mm_slli_epi16(_mm_and_si128(red, m31), 11), _mm_and_si128(blue, m31)));
+    const __m128i widened = _mm_or_si128(_mm_slli_epi16(r5, 11), _mm_or_si128(_mm_slli_epi16(g6, 5), b5));
+    const __m128i whole = _mm_and_si128(_mm_cmpeq_epi16(a, m15), wholeOk);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(_mm_and_si128(whole, widened), _mm_andnot_si128(whole, blended)));
+  }
+#endif
+  for (; i < n; ++i) d[i] = one(d[i], s[i]);
 }
 }  // namespace
 
@@ -228,10 +283,11 @@ KRStatus KRDrawBlobTo16(uint16_t* pixels, uint16_t* mask, int pitch, int planeWi
   const Target16 t{pixels, blob->runList ? mask : nullptr, pitch};
   if (blob->format == kKRBlobFormat4444) {
     if (alpha >= 256)
-      walk16(t, blob, x, y, r, flags, eachPixel([](uint16_t& d, uint16_t s) { d = KRBlend4444(d, s); }));
+      walk16(t, blob, x, y, r, flags,
+             [](uint16_t* d, const uint16_t* s, int n, int step) { blend4444Span<true>(d, s, n, step, 256); });
     else
       walk16(t, blob, x, y, r, flags,
-             eachPixel([alpha](uint16_t& d, uint16_t s) { d = KRBlend4444Alpha(d, s, alpha); }));
+             [alpha](uint16_t* d, const uint16_t* s, int n, int step) { blend4444Span<false>(d, s, n, step, alpha); });
   } else if (flags & kKRBlobAdditive) {
     walk16(t, blob, x, y, r, flags, eachPixel([alpha](uint16_t& d, uint16_t s) { d = KRAdd565(d, s, alpha); }));
   } else if (alpha >= 256) {

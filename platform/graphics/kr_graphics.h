@@ -80,6 +80,10 @@ const KRPlane* KRGetScaledScreenPlane();
 // Copies the back buffer, or a rectangle of it, to the window.
 void KRFlipScreen(const KRRect* rect = nullptr);
 void KRFlipScreenXYWH(int x, int y, int width, int height);
+// Copies the rectangles of the back buffer to the window and presents, in
+// one go, only the rows of each whose pixels differ from what the window
+// shows; answers how many rectangles were presented.
+int KRFlipScreenChanged(const KRRect* rects, int count);
 // Copies a plane (whole, or the rectangle clipped to the logical screen) to
 // the window like the screen copy; -3 for an unknown plane.
 KRStatus KRFlipPlane(const KRRect* rect, int planeId);

@@ -33,6 +33,9 @@ struct ScreenState {
   int previousDeviceHeight = 0;
   bool deviceKnown = false;
   std::vector<uint16_t> frame;  // the window's picture
+  // Whether the back end was shown the picture since it was made.
+  bool framePresented = false;
+  std::vector<KRRect> changedRects;  // the rectangles of one changed-only flip
 };
 
 ScreenState gScreen;
@@ -60,7 +63,10 @@ void publishLayout() {
 void ensureFrame() {
   ScreenState& s = gScreen;
   size_t want = size_t(std::max(s.windowWidth, 0)) * size_t(std::max(s.windowHeight, 0));
-  if (s.frame.size() != want) s.frame.assign(want, 0);
+  if (s.frame.size() != want) {
+    s.frame.assign(want, 0);
+    s.framePresented = false;
+  }
 }
 
 void presentRect(int x, int y, int width, int height) {
@@ -72,11 +78,15 @@ void presentRect(int x, int y, int width, int height) {
   KRRect r;
   KRSetRect(&r, x0, y0, x1 - x0, y1 - y0);
   host::backend().present(s.frame.data(), s.windowWidth, s.windowHeight, s.windowWidth, r);
+  s.framePresented = true;
 }
 
 // Copies a rectangle of a plane to the window picture at (wx, wy), cut to
-// both; answers the window rectangle written (empty when nothing).
-KRRect copyToFrame(const KRPlane& p, int sx, int sy, int width, int height, int wx, int wy) {
+// both; answers the window rectangle written (empty when nothing). With
+// onlyChanged set the answer is cut to the rows whose pixels changed (empty
+// when none did).
+KRRect copyToFrame(const KRPlane& p, int sx, int sy, int width, int height, int wx, int wy,
+                   bool onlyChanged = false) {
   ScreenState& s = gScreen;
   KRRect out{};
   if (!p.image || s.frame.empty()) return out;
@@ -87,16 +97,32 @@ KRRect copyToFrame(const KRPlane& p, int sx, int sy, int width, int height, int 
   width = std::min({width, p.width - sx, s.windowWidth - wx});
   height = std::min({height, p.height - sy, s.windowHeight - wy});
   if (width <= 0 || height <= 0) return out;
+  int firstChanged = height, lastChanged = -1;
   for (int row = 0; row < height; ++row) {
     uint16_t* d = s.frame.data() + size_t(wy + row) * s.windowWidth + wx;
     if (p.bitsPerPixel == 32) {
       const uint32_t* src = _KRRow32(&p, sy + row) + sx;
-      for (int i = 0; i < width; ++i) d[i] = KRColour24To565(src[i]);
+      bool same = true;
+      for (int i = 0; i < width; ++i) {
+        const uint16_t c = KRColour24To565(src[i]);
+        same = same && d[i] == c;
+        d[i] = c;
+      }
+      if (same) continue;
     } else {
-      std::copy_n(_KRRow16(&p, sy + row) + sx, width, d);
+      const uint16_t* src = _KRRow16(&p, sy + row) + sx;
+      if (onlyChanged && std::equal(src, src + width, d)) continue;
+      std::copy_n(src, width, d);
     }
+    firstChanged = std::min(firstChanged, row);
+    lastChanged = row;
   }
-  KRSetRect(&out, wx, wy, width, height);
+  if (!onlyChanged) {
+    firstChanged = 0;
+    lastChanged = height - 1;
+  }
+  if (lastChanged < firstChanged) return out;
+  KRSetRect(&out, wx, wy + firstChanged, width, lastChanged - firstChanged + 1);
   return out;
 }
 
@@ -368,12 +394,13 @@ void KRScaleCopy32(const uint32_t* source, uint32_t* scaled, int sourceWidth, in
 }
 
 namespace {
-// Copies a plane the size of the logical screen (or a rectangle of it) to
-// the window: through the scaled-screen bitmap when the screen is scaled,
-// else directly, shifted by the layout's origin.
-void flipPlane(const KRPlane* back, const KRRect* rect) {
+// Copies a plane the size of the logical screen (or a rectangle of it) into
+// the window's picture: through the scaled-screen bitmap when the screen is
+// scaled, else directly, shifted by the layout's origin. Answers the window
+// rectangle to present (see copyToFrame for onlyChanged).
+KRRect copyPlaneToFrame(const KRPlane* back, const KRRect* rect, bool onlyChanged) {
   ScreenState& s = gScreen;
-  if (!back || !back->image) return;
+  if (!back || !back->image) return KRRect{};
   ensureFrame();
   if (!s.scaling || !s.scaledPlane.image) {
     int x = 0, y = 0, w = back->width, h = back->height;
@@ -383,16 +410,14 @@ void flipPlane(const KRPlane* back, const KRRect* rect) {
       w = rect->width;
       h = rect->height;
     }
-    KRRect out = copyToFrame(*back, x, y, w, h, x - s.originX, y - s.originY);
-    presentRect(out.x, out.y, out.width, out.height);
-    return;
+    return copyToFrame(*back, x, y, w, h, x - s.originX, y - s.originY, onlyChanged);
   }
   // Scaled: map the rectangle to the scaled columns and rows whose sampled
   // source pixel lies inside it.
   const KRRect& sr = s.scaledRect;
   int left = sr.x, top = sr.y, right = sr.x + sr.width, bottom = sr.y + sr.height;  // exclusive
   if (rect) {
-    if (rect->width <= 0 || rect->height <= 0) return;
+    if (rect->width <= 0 || rect->height <= 0) return KRRect{};
     left = std::max<int>(int((int64_t(rect->x) * s.scale + 2047) / 2048), sr.x);
     top = std::max<int>(int((int64_t(rect->y) * s.scale + 2047) / 2048), sr.y);
     right = std::min<int>(int((int64_t(rect->x + rect->width) * s.scale + 2047) / 2048), sr.x + sr.width);
@@ -402,7 +427,7 @@ void flipPlane(const KRPlane* back, const KRRect* rect) {
   }
   right = std::min<int>(right, s.scaledPlane.width);
   bottom = std::min<int>(bottom, s.scaledPlane.height);
-  if (right <= left || bottom <= top) return;
+  if (right <= left || bottom <= top) return KRRect{};
   KRRect r;
   KRSetRect(&r, left, top, right - left, bottom - top);
   const KRPlane& sp = s.scaledPlane;
@@ -412,8 +437,12 @@ void flipPlane(const KRPlane* back, const KRRect* rect) {
   else if (back->bitsPerPixel == 16 && sp.bitsPerPixel == 16)
     KRScaleCopy16(back->pixels16(), sp.pixels16(), back->width, back->height, back->pitch, sp.pitch, s.scale, r);
   else
-    return;
-  KRRect out = copyToFrame(sp, left, top, r.width, r.height, left - s.originX, top - s.originY);
+    return KRRect{};
+  return copyToFrame(sp, left, top, r.width, r.height, left - s.originX, top - s.originY, onlyChanged);
+}
+
+void flipPlane(const KRPlane* back, const KRRect* rect) {
+  KRRect out = copyPlaneToFrame(back, rect, false);
   presentRect(out.x, out.y, out.width, out.height);
 }
 }  // namespace
@@ -427,6 +456,25 @@ void KRFlipScreenXYWH(int x, int y, int width, int height) {
   KRRect r;
   KRSetRect(&r, x, y, width, height);
   KRFlipScreen(&r);
+}
+
+int KRFlipScreenChanged(const KRRect* rects, int count) {
+  ScreenState& s = gScreen;
+  KRDrawToScreen();
+  const KRPlane* back = KRGetScreenPlane();
+  std::vector<KRRect>& shown = s.changedRects;
+  shown.clear();
+  for (int i = 0; i < count; ++i) {
+    // Until the window has been shown a first picture, every rectangle
+    // counts as changed.
+    KRRect out = copyPlaneToFrame(back, &rects[i], s.framePresented);
+    if (out.width > 0 && out.height > 0) shown.push_back(out);
+  }
+  if (shown.empty() || s.frame.empty()) return 0;
+  host::backend().presentRects(s.frame.data(), s.windowWidth, s.windowHeight, s.windowWidth, shown.data(),
+                               int(shown.size()));
+  s.framePresented = true;
+  return int(shown.size());
 }
 
 KRStatus KRFlipPlane(const KRRect* rect, int planeId) {

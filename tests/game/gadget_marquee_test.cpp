@@ -318,6 +318,31 @@ TEST_F(MarqueeTest, TheSpriteStandsBesideACaptionItWouldHide) {
   EXPECT_EQ(count({0, int16_t(kStripY + kLow), 240, int16_t(320 - kStripY - kLow)}, plate), 0);
 }
 
+// The animating sprite keeps the frame rate up every frame, but the strip
+// asks to be drawn anew only on the frames its picture changes.
+TEST_F(MarqueeTest, TheSpriteInvalidatesOnlyWhenItsPictureChanges) {
+  M* m = strip();
+  m->setSpriteShown(1);
+  m->setSpriteAnimating(1);
+  CKRFGraphics* g = app->graphics();
+  auto dirtyAfter = [&](uint32_t ticks) {
+    g->clearUpdateRegion();
+    const int resets = app->idleResets;
+    frame(ticks);
+    EXPECT_GT(app->idleResets, resets);
+    return g->isRectRecordDirty(m->rect());
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(dirtyAfter(2)) << i;  // 10 ticks: still picture 658
+  EXPECT_EQ(m->spriteImage(), 658);
+  EXPECT_TRUE(dirtyAfter(2));  // 12 ticks: 659
+  EXPECT_EQ(m->spriteImage(), 659);
+  EXPECT_FALSE(dirtyAfter(2));
+  // A hidden sprite changes nothing on the screen.
+  m->setSpriteShown(0);
+  EXPECT_FALSE(dirtyAfter(12));
+  EXPECT_EQ(m->spriteImage(), 660);
+}
+
 // A strip in a group placed away from the screen's corner shows its caption
 // inside itself, wherever the group stands.
 TEST_F(MarqueeTest, TheCaptionFollowsTheStripsPlaceOnTheScreen) {

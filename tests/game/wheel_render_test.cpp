@@ -277,6 +277,77 @@ TEST_F(WheelRenderTest, ClippedRenderMatchesShiftedRender) {
     }
 }
 
+// A wheel rendered again at the same angle puts down the picture it kept,
+// which is exactly what sampling the strip anew gives: the same opaque
+// pixels and the rim blended over whatever lies below now, also when the
+// window hangs over the plane's edge. A changed strip, angle or place is
+// sampled anew.
+TEST_F(WheelRenderTest, AWheelThatDoesNotTurnPutsDownTheSamePicture) {
+  CAppSmallWheel small(app.get(), app->graphics(), smallGeometry(5));
+  small.buildStrip(0, 0);
+  small.prepareMapping(1);
+  makeTarget(240, 104);
+  KRPlane* target = KRGetPlane(kTarget);
+  auto fill = [&](uint32_t seed) {
+    for (int i = 0; i < target->pitch * target->height; ++i) target->pixels16()[i] = uint16_t((i + seed) * 2654435761u >> 16);
+  };
+  auto picture = [&] { return std::vector<uint16_t>(target->pixels16(), target->pixels16() + 240 * 104); };
+  for (const KRRect& place : {KRRect{0, 0, 240, 104}, KRRect{-30, -60, 240, 104}, KRRect{25, 40, 240, 104}}) {
+    SCOPED_TRACE(place.x);
+    // What sampling gives over two different backgrounds.
+    std::vector<uint16_t> sampled[2];
+    for (int b = 0; b < 2; ++b) {
+      fill(b);
+      ASSERT_EQ(small.render(0, place, 100), 0);  // far from 40 first: 40 is sampled anew below
+      fill(b);
+      ASSERT_EQ(small.render(0, place, 40), 0);
+      EXPECT_FALSE(small.lastRenderReused());
+      sampled[b] = picture();
+    }
+    ASSERT_NE(sampled[0], sampled[1]);
+    // The same again (kept), then put down over each background.
+    fill(0);
+    ASSERT_EQ(small.render(0, place, 40), 0);
+    EXPECT_FALSE(small.lastRenderReused());
+    EXPECT_EQ(picture(), sampled[0]);
+    for (int b : {1, 0, 1}) {
+      fill(b);
+      ASSERT_EQ(small.render(0, place, 40), 0);
+      EXPECT_TRUE(small.lastRenderReused());
+      EXPECT_EQ(picture(), sampled[b]);
+    }
+  }
+  // A new strip is sampled anew.
+  const uint32_t version = small.stripVersion();
+  small.buildStrip(0, 0);
+  EXPECT_NE(small.stripVersion(), version);
+  ASSERT_EQ(app->graphics()->drawToPlane(kTarget), 0);
+  ASSERT_EQ(small.render(0, KRRect{25, 40, 240, 104}, 40), 0);
+  EXPECT_FALSE(small.lastRenderReused());
+  // A wheel slowing down keeps the render a step from the one before; one
+  // turning fast keeps none.
+  const KRRect at{25, 40, 240, 104};
+  for (int angle : {60, 41, 40}) ASSERT_EQ(small.render(0, at, angle), 0);
+  EXPECT_FALSE(small.lastRenderReused());
+  ASSERT_EQ(small.render(0, at, 40), 0);
+  EXPECT_TRUE(small.lastRenderReused());
+  for (int angle : {70, 90, 70}) ASSERT_EQ(small.render(0, at, angle), 0);
+  EXPECT_FALSE(small.lastRenderReused());
+  // So is a strip with a wedge painted over.
+  CAppBigWheel big(app.get(), app->graphics(), bigGeometry());
+  big.prepareMapping(1);
+  big.buildStrip(0, kAppWheelLayoutNormal);
+  ASSERT_EQ(app->graphics()->drawToPlane(kTarget), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(big.render(0, KRRect{0, 0, 240, 104}, 9), 0);
+  EXPECT_TRUE(big.lastRenderReused());
+  const uint32_t bigVersion = big.stripVersion();
+  big.replaceWedge(4);
+  EXPECT_NE(big.stripVersion(), bigVersion);
+  ASSERT_EQ(app->graphics()->drawToPlane(kTarget), 0);
+  ASSERT_EQ(big.render(0, KRRect{0, 0, 240, 104}, 9), 0);
+  EXPECT_FALSE(big.lastRenderReused());
+}
+
 TEST_F(WheelRenderTest, WedgeUnderThePointer) {
   app->table.values[722] = 8;  // the 240-pixel modes' threshold
   CAppBigWheel big(app.get(), app->graphics(), bigGeometry());

@@ -146,6 +146,27 @@ TEST_F(ApplicationTest, FrameIsTickThenFormsThenDraw) {
   EXPECT_EQ(order, (std::vector<std::string>{"tick", "forms", "draw"}));
 }
 
+// A frame that changed nothing presents nothing; a window that asks for
+// its picture again (the redraw of a paint) is shown all of it all the same.
+TEST_F(ApplicationTest, UnchangedFramesAreNotPresentedButARedrawIs) {
+  TestApp app;
+  ASSERT_EQ(app.start(), 0);
+  app.drawFrame();  // the first frame: shown whole
+  const int shown = headless->presentCount();
+  EXPECT_GT(shown, 0);
+  app.graphics()->invalidateAll();
+  app.drawFrame();
+  app.graphics()->invalidateRect(10, 10, 50, 50);
+  app.drawFrame();
+  EXPECT_EQ(headless->presentCount(), shown);
+  const int unchanged = headless->unchangedPresentCount();
+  app.redraw();
+  EXPECT_EQ(headless->presentCount(), shown + 1);
+  EXPECT_EQ(headless->unchangedPresentCount(), unchanged + 1);
+  app.drawFrame();  // the redraw left a full redraw behind: unchanged, not shown
+  EXPECT_EQ(headless->presentCount(), shown + 1);
+}
+
 TEST_F(ApplicationTest, TickAnsweringOneSkipsTheFormsButStillDraws) {
   TestApp app;
   ASSERT_EQ(app.start(), 0);

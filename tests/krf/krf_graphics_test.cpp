@@ -456,6 +456,51 @@ TEST_F(GraphicsTest, OnlyDirtyRectanglesArePresented) {
   g.shutdown();
 }
 
+// A dirty rectangle drawn the same as before is not presented, nor is a
+// full redraw that changed nothing; asked to, everything is presented.
+TEST_F(GraphicsTest, UnchangedDirtyRectanglesAreNotPresented) {
+  HostApp app;
+  CKRFGraphics g(&app);
+  ASSERT_EQ(g.init(kModes, 3), 0);
+  auto frame = [&](bool evenUnchanged = false) {
+    g.drawToScreen();
+    g.buildUpdateRects();
+    g.fillUpdateRects(0x07E0);
+    g.flip();
+    int before = headless->presentCount();
+    g.presentUpdateRects(evenUnchanged);
+    g.clearUpdateRegion();
+    return headless->presentCount() - before;
+  };
+  EXPECT_EQ(frame(), 1);
+  g.invalidateRect(0, 0, 30, 30);
+  g.invalidateRect(200, 300, 5, 5);
+  EXPECT_EQ(frame(), 0);
+  g.invalidateAll();
+  EXPECT_EQ(frame(), 0);
+  // One of two dirty areas drawn differently: only it is presented.
+  KRFillPlane(0xFF0000);
+  g.invalidateRect(0, 0, 1, 1);
+  g.invalidateRect(200, 300, 5, 5);
+  g.buildUpdateRects();
+  ASSERT_EQ(g.updateRects().size(), 2u);
+  g.fillRect(190, 286, 50, 34, 0x07E0);  // the second area's cells green again
+  g.flip();
+  int before = headless->presentCount();
+  g.presentUpdateRects();
+  g.clearUpdateRegion();
+  EXPECT_EQ(headless->presentCount() - before, 1);
+  EXPECT_EQ(headless->frame().at(5, 5), 0xF800);
+  EXPECT_EQ(headless->unchangedPresentCount(), 0);
+  // A window that lost its picture is shown everything again.
+  g.invalidateAll();
+  EXPECT_EQ(frame(true), 1);
+  g.invalidateRect(0, 0, 30, 30);
+  g.invalidateRect(200, 300, 5, 5);
+  EXPECT_EQ(frame(true), 2);
+  g.shutdown();
+}
+
 TEST_F(GraphicsTest, ImagesInUpdateRectanglesAndCopies) {
   HostApp app;
   CKRFGraphics g(&app);

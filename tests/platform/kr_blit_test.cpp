@@ -218,6 +218,49 @@ TEST_F(Blit, AlphaAndAdditiveBlitsUseTheRules) {
   EXPECT_EQ(at(0, 0), 0);  // transparent run
 }
 
+// A 4444 sprite drawn a run at a time gives every pixel the per-pixel rule
+// gives it: rows of every length (so that the runs of several pixels at
+// once and the pixels left after them both run), every alpha step, over a
+// varied background, and mirrored.
+TEST_F(Blit, RunsOf4444PixelsFollowThePerPixelRule) {
+  constexpr int kWidth = 61, kHeight = 19;
+  make(kWidth, kHeight);
+  std::vector<uint16_t> store(size_t(kWidth) * kHeight);
+  for (size_t i = 0; i < store.size(); ++i) {
+    const uint32_t h = uint32_t(i) * 2654435761u;
+    store[i] = uint16_t(h >> 16);
+    if (i % 7 == 0) store[i] |= 15;   // some whole pixels
+    if (i % 11 == 0) store[i] &= ~15;  // some clear ones
+  }
+  KRBlob blob;
+  blob.loaded = 1;
+  blob.width = kWidth;
+  blob.height = kHeight;
+  blob.format = kKRBlobFormat4444;
+  blob.pixels = reinterpret_cast<uint8_t*>(store.data());
+  blob.pixelBytes = uint32_t(store.size() * 2);
+  auto background = [](int x, int y) { return uint16_t((x * 40503u + y * 9973u) ^ 0x5A5A); };
+  for (int alpha : {256, 255, 254, 200, 128, 17, 1}) {
+    for (uint16_t flags : {uint16_t(0), uint16_t(kKRBlobFlipHorizontal)}) {
+      for (int width = 1; width <= kWidth; width += 3) {
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x) plane.pixels16()[y * plane.pitch + x] = background(x, y);
+        const KRRect src{0, 0, int16_t(width), int16_t(kHeight)};
+        ASSERT_EQ(KRDrawBlobTo16(plane.pixels16(), nullptr, plane.pitch, kWidth, kHeight, &blob, 0, 0, &src, flags,
+                                 alpha),
+                  0);
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < width; ++x) {
+            const int sx = flags ? width - 1 - x : x;
+            const uint16_t s = store[size_t(y) * kWidth + sx], d = background(x, y);
+            const uint16_t want = alpha >= 256 ? KRBlend4444(d, s) : KRBlend4444Alpha(d, s, alpha);
+            ASSERT_EQ(at(x, y), want) << x << "," << y << " width " << width << " alpha " << alpha;
+          }
+      }
+    }
+  }
+}
+
 TEST_F(Blit, MaskedBlobsMarkTheirOpaquePixelsInThePlaneMask) {
   make(4, 3, true);
   for (int i = 0; i < plane.pitch * plane.height; ++i) plane.mask16()[i] = 0xFFFF;

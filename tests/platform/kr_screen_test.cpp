@@ -201,6 +201,42 @@ TEST_F(ScreenTest, DirtyRectangleFlipMatchesAFullFlip) {
   EXPECT_EQ(partial, b->frame().pixels);
 }
 
+// The changed-only flip presents, all at once, only the rectangles whose
+// pixels differ from what the window shows, and leaves the window as a
+// full flip would; the first flip into a new window picture is always
+// shown, black or not.
+TEST_F(ScreenTest, ChangedOnlyFlipPresentsOnlyWhatChanged) {
+  struct Case {
+    int windowWidth, windowHeight;
+  } cases[] = {{240, 320}, {240, 348}, {400, 534}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.windowHeight);
+    host::HeadlessBackend* b = useWindow(c.windowWidth, c.windowHeight);
+    KRComputeScreenLayout();
+    ASSERT_EQ(KRSetScreenMode(16, 240, 320), 0);
+    ASSERT_EQ(KRCreateScreenBitmap(240, 320), 0);
+    KRPlane* back = KRGetScreenPlane();
+    const KRRect all{0, 0, 240, 320};
+    EXPECT_EQ(KRFlipScreenChanged(&all, 1), 1);  // black into a black window: shown all the same
+    EXPECT_EQ(b->presentCount(), 1);
+    pattern(back);
+    EXPECT_EQ(KRFlipScreenChanged(&all, 1), 1);
+    EXPECT_EQ(KRFlipScreenChanged(&all, 1), 0);
+    EXPECT_EQ(b->presentCount(), 2);
+    const KRRect rects[] = {{0, 40, 60, 20}, {100, 100, 20, 20}, {200, 300, 40, 20}};
+    EXPECT_EQ(KRFlipScreenChanged(rects, 3), 0);
+    back->pixels16()[51 * back->pitch + 10] ^= 0xFFFF;
+    back->pixels16()[300 * back->pitch + 200] ^= 0xFFFF;
+    EXPECT_EQ(KRFlipScreenChanged(rects, 3), 2);
+    EXPECT_EQ(b->presentCount(), 4);
+    EXPECT_EQ(b->unchangedPresentCount(), 1);  // only the first, black one
+    std::vector<uint16_t> partial = b->frame().pixels;
+    KRFlipScreen();
+    EXPECT_EQ(partial, b->frame().pixels);
+    KRDeleteScreenBitmap();
+  }
+}
+
 TEST_F(ScreenTest, UnscaledFlipLandsAtTheOriginAndBordersArePainted) {
   host::HeadlessBackend* b = useWindow(240, 268);
   KRGetStartupRecord().blackPaletteIndex = 125;  // pure red borders

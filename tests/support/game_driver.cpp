@@ -42,7 +42,7 @@ constexpr uint16_t kButtonPressed = 1;
 
 }  // namespace
 
-GameDriver::GameDriver() : started_(std::make_unique<AppStarted>()) {}
+GameDriver::GameDriver(int width, int height) : started_(std::make_unique<AppStarted>(width, height)) {}
 
 GameDriver::~GameDriver() {
   started_.reset();
@@ -59,6 +59,7 @@ bool GameDriver::startApp(uint32_t seed) {
 }
 
 CAppApplication* GameDriver::app() const { return started_->app(); }
+host::HeadlessBackend* GameDriver::backend() const { return started_->backend(); }
 CKRFFormHandler* GameDriver::forms() const { return app() ? started_->forms() : nullptr; }
 
 CAppGameForm* GameDriver::game() const {

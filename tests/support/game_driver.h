@@ -23,6 +23,9 @@ class CAppGameBoard;
 class CAppUserForm;
 class CKRFForm;
 class CKRFFormHandler;
+namespace host {
+class HeadlessBackend;
+}
 
 namespace gamedriver {
 
@@ -57,7 +60,8 @@ struct Answers {
 
 class GameDriver {
  public:
-  GameDriver();
+  // The headless screen's size.
+  explicit GameDriver(int width = 240, int height = 320);
   ~GameDriver();
   GameDriver(const GameDriver&) = delete;
   GameDriver& operator=(const GameDriver&) = delete;
@@ -108,6 +112,7 @@ class GameDriver {
 
   // Reading.
   CAppApplication* app() const;
+  host::HeadlessBackend* backend() const;
   CKRFFormHandler* forms() const;
   CAppGameForm* game() const;
   CAppUserForm* user() const;
