@@ -63,11 +63,15 @@ KRStatus CKRFAudioManager::open() {
 
 KRStatus CKRFAudioManager::close() {
   dropSong();
+  // The sounds still playing may end, for at most a second; a device that
+  // cannot play holds nothing to wait for.
+  if (device_ && device_->isAvailable()) {
+    for (uint32_t waited = 0; waited < kCloseWaitTicks && device_->anyVoicePlaying(); ++waited) KRSleep(1);
+  }
   if (device_) device_->enable(false);
   device_ = nullptr;
   table_ = nullptr;
   _UnloadSampleResources();
-  KRSleep(100);
   return kKROk;
 }
 

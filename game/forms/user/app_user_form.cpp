@@ -436,8 +436,10 @@ KRStatus CAppUserForm::renameUser(int16_t userIndex, std::u16string_view newName
     copyName(userName, appuser::kNameSize, oldName);
     return st;
   }
-  // Only once the progress is safe under the new name does the old save go.
-  if (oldName != newName) {
+  // Only once the progress is safe under the new name does the old save go;
+  // a name that changed only in case found the old file, and the save just
+  // written is that file.
+  if (!krdb::namesMatch(oldName, newName)) {
     CKRFRsrcDatabase old;
     if (old.valid() && old.open(AppUserSaveDatabaseName(oldName), creatorCode(), kTypeUserDatabase, false) == kKROk)
       old.deleteDatabase();
