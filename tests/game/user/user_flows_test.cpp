@@ -21,6 +21,7 @@
 #include "game/forms/user/app_user_form.h"
 #include "game/forms/user/app_user_setup.h"
 #include "krf/forms/krf_form_handler.h"
+#include "krf/gadgets/krf_gadget_handler.h"
 #include "krf/gadgets/krf_gadget_list.h"
 #include "platform/storage/kr_database.h"
 #include "tests/support/game_driver.h"
@@ -234,6 +235,41 @@ TEST_F(UserFlows, EveryFlowEndsOnThePlayersAsTheyAreWithAWayBack) {
   EXPECT_EQ(current(), u"Oren");
   EXPECT_EQ(driver.forms()->findForm(kFatal), nullptr);
   expectPlayersShownAndBack();
+}
+
+// By keys alone: the arrows lead out of the name field and its keyboard to
+// Done, and from the list to Back; Enter presses them.
+TEST_F(UserFlows, TheArrowsReachEveryWayOut) {
+  constexpr uint16_t kDown = 40, kEnter = 13;
+  auto focusAfterDowns = [&](int most, uint16_t wanted) {
+    for (int i = 0; i < most; ++i) {
+      if (driver.topForm()->gadgetHandler()->getFocusId() == wanted) return true;
+      driver.key(kDown);
+    }
+    return driver.topForm()->gadgetHandler()->getFocusId() == wanted;
+  };
+  openPlayersFromTheTitle();
+  driver.pressOnTop(appsetup::kNewUser);
+  driver.frame();
+  typeName(u"Kit");
+  ASSERT_TRUE(focusAfterDowns(12, appsetup::kDoCreate));
+  driver.key(kEnter);
+  settle();
+  EXPECT_EQ(current(), u"Kit");
+  ASSERT_NE(playersList(), nullptr);
+
+  driver.pressOnTop(appsetup::kRename);
+  driver.frame();
+  ASSERT_EQ(driver.topFormId(), appsetup::kRenameFormId);
+  ASSERT_TRUE(focusAfterDowns(12, appsetup::kDoRename));
+
+  driver.pressOnTop(appsetup::kCancel);
+  driver.frame();
+  ASSERT_NE(playersList(), nullptr);
+  ASSERT_TRUE(focusAfterDowns(6, appsetup::kCancel));
+  driver.key(kEnter);
+  driver.frame();
+  EXPECT_EQ(driver.topFormId(), kTitle);
 }
 
 TEST_F(UserFlows, TheAvatarFlowComesBackToTheTitle) {
