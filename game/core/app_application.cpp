@@ -456,6 +456,8 @@ int CAppApplication::runRenameUser() {
   if (st >= 0 && userForm()) {
     const KRStatus renamed = userForm()->renameUser(opUser_, newName);
     preferences_->setCurrentUser(opUser_);
+    // The settings name the user by the name its save now has.
+    if (renamed >= 0) writeSettings();
     requestSwitchUser(opUser_, kSelectUserFormId);
     return renamed;
   }
