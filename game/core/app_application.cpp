@@ -304,6 +304,8 @@ KRStatus CAppApplication::loadUsers(bool preferencesRead) {
         restored = kKRErrGeneral;
         preferences_->deleteUser(current);
         preferences_->setCurrentUser(-1);
+      } else if (restored >= 0 && preferencesRead) {
+        keepAsideUnreadableGame();
       }
     }
   }
@@ -376,19 +378,30 @@ void CAppApplication::runPendingAlert() {
   if (code < std::size(kTexts)) showAlertForm(2235, kTexts[code], 1012);
 }
 
-bool CAppApplication::setAsideSave(std::u16string_view userName) {
+bool CAppApplication::setAsideSave(std::u16string_view userName, uint16_t noticeText) {
   std::string movedTo;
   if (krdb::setAside(AppUserSaveDatabaseName(userName), kSetAsideSuffix, &movedTo) != kKROk) return false;
   std::fprintf(stderr, "vantelo: the saved journey of %s could not be read; it is kept as %s\n",
                host::toUtf8(std::u16string(userName)).c_str(), movedTo.c_str());
   pendingNotice_ = userName;
+  pendingNoticeText_ = noticeText;
   return true;
+}
+
+void CAppApplication::keepAsideUnreadableGame() {
+  CAppUserForm* user = userForm();
+  std::u16string name;
+  if (!user || !user->savedGameUnreadable() || !preferences_ ||
+      !preferences_->getUserName(preferences_->getCurrentUser(), name))
+    return;
+  user->forgetUnreadableSavedGame();
+  if (setAsideSave(name, kGameSetAsideString)) saveCurrentUser();
 }
 
 void CAppApplication::showPendingNotice() {
   const std::u16string name = std::move(pendingNotice_);
   pendingNotice_.clear();
-  if (CAppAlertForm* box = showAlertForm(2235, kSaveSetAsideString, 1012))
+  if (CAppAlertForm* box = showAlertForm(2235, pendingNoticeText_, 1012))
     box->replaceGadgetText(CAppAlertForm::kTextGadget, u"#a", name.c_str());
 }
 
@@ -398,6 +411,7 @@ void CAppApplication::showPendingNotice() {
 void CAppApplication::enterRestoredUser(int16_t userIndex, uint16_t formId) {
   CKRFFormHandler* handler = forms();
   preferences_->setCurrentUser(userIndex);
+  keepAsideUnreadableGame();
   handler->closeFormsAbove(kUserFormId, 0);
   openForm<CAppTitleForm>(kTitleFormId);
   openSelectUserForm();

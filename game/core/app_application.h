@@ -39,6 +39,8 @@ class CAppApplication : public CKRFApplication {
   // tells the player ("#a" the player's name).
   static constexpr char kSetAsideSuffix[] = ".damaged";
   static constexpr uint16_t kSaveSetAsideString = 2241;
+  // The same for a save that came back without its unreadable saved game.
+  static constexpr uint16_t kGameSetAsideString = 2243;
   // Quiet frames after which the game steps every 100 ms instead of 20 ms.
   static constexpr uint32_t kIdleFrameLimit = 25;
 
@@ -111,7 +113,10 @@ class CAppApplication : public CKRFApplication {
   // Renames the save of a user that could not be read so that nothing
   // writes over it, and keeps the name for the notice; false when no file
   // of that name exists.
-  bool setAsideSave(std::u16string_view userName);
+  bool setAsideSave(std::u16string_view userName, uint16_t noticeText = kSaveSetAsideString);
+  // The current user came back without its saved game, which did not read:
+  // the file as it was is set aside and the user saved anew at once.
+  void keepAsideUnreadableGame();
   void showPendingNotice();
 
   uint32_t idleFrames_ = 0;
@@ -124,6 +129,7 @@ class CAppApplication : public CKRFApplication {
   uint32_t opAvatarKind_ = 0;
   uint32_t pendingAlert_ = 0;
   std::u16string pendingNotice_;
+  uint16_t pendingNoticeText_ = kSaveSetAsideString;
   CKRFHighscores* highscores_ = nullptr;
   CAppPreferences* preferences_ = nullptr;
   AppWheelModels wheels_;

@@ -262,10 +262,12 @@ KRStatus CAppUserForm::restoreForm(int slot, CKRFForm* form, bool discard) {
 
 void CAppUserForm::readSavedGame(CKRFRsrcDatabase* db) {
   freeSavedForm(0);
+  savedGameUnreadable_ = false;
   const uint32_t size = db->platform()->getResourceSize(appuser::kTypeSavedGame, 0);
   if (size == 0) return;
   const uint8_t* data = db->getResource(appuser::kTypeSavedGame, 0);
-  if (savedGameIntact(data, size)) {
+  savedGameUnreadable_ = !savedGameIntact(data, size);
+  if (!savedGameUnreadable_) {
     const uint16_t length = be::u16(data + 4);
     uint8_t* block = length ? new (std::nothrow) uint8_t[length] : nullptr;
     if (block) {

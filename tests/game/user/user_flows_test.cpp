@@ -500,6 +500,40 @@ TEST_F(UserFlows, ADamagedSaveOfTheCurrentPlayerIsKeptAsideAndThePlayerTold) {
   }
 }
 
+// A save whose game in progress does not read brings the journey back
+// without it: the file as it was is kept aside, the journey saved anew.
+TEST_F(UserFlows, AnUnreadableGameInProgressIsKeptAsideAndTheJourneyGoesOn) {
+  openPlayersFromTheTitle();
+  createFromTheList(u"Mira");
+  gamedriver::GameSetup setup;
+  setup.stop = 4;
+  ASSERT_NE(driver.openGame(setup), nullptr);
+  for (int i = 0; i < 100; ++i) driver.frame();
+  ASSERT_TRUE(driver.storeGame());
+  ASSERT_EQ(driver.app()->saveCurrentUser(), 0);
+  const std::string mira = savePath(u"Mira");
+  Bytes damaged;
+  ASSERT_TRUE(driver.restartApp([&] {
+    changeResource(mira, KRFourCC("qpSV"), 0, 9);
+    damaged = readFile(mira);
+  }));
+  settle();
+  const std::u16string text = boxText();
+  EXPECT_NE(text.find(u"game in progress of Mira"), std::u16string::npos) << narrow(text);
+  closeBox();
+  EXPECT_EQ(current(), u"Mira");
+  ASSERT_NE(driver.user(), nullptr);
+  EXPECT_EQ(driver.user()->stopIndex, 4);
+  EXPECT_FALSE(driver.user()->hasSavedGame());
+  EXPECT_EQ(readFile(mira + ".damaged"), damaged);
+  // The journey was written anew, and reads whole from now on.
+  ASSERT_TRUE(driver.restartApp());
+  settle();
+  EXPECT_EQ(boxText(), u"");
+  EXPECT_EQ(current(), u"Mira");
+  EXPECT_EQ(driver.user()->stopIndex, 4);
+}
+
 TEST_F(UserFlows, ChoosingAPlayerWhoseSaveIsDamagedTellsAndShowsTheRest) {
   openPlayersFromTheTitle();
   createFromTheList(u"Mira");
