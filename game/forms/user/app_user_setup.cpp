@@ -162,7 +162,18 @@ int CAppSelectUserForm::handleControlEvent(KRFGadgetEvent* event) {
   const int16_t index = selectedUser();
   switch (event->gadgetId) {
     case appsetup::kCancel:
-      // Back to what lies beneath, the players as they are.
+      // Back to what lies beneath, the players as they are. With nobody
+      // playing (the list rebuilt after a user could not be loaded) the one
+      // selected plays, and with nobody at all a player must be made first.
+      if (prefs && !prefs->isValidUser(prefs->getCurrentUser())) {
+        if (index >= 0) {
+          chooseSelected();
+        } else if (auto* create = new (std::nothrow) CAppCreateUserForm;
+                   forms_->openForm(appsetup::kCreateFormId, create, 0) == kKROk) {
+          create->removeGadget(appsetup::kCancel);
+        }
+        return 1;
+      }
       close();
       return 1;
     case appsetup::kOk:

@@ -272,6 +272,26 @@ TEST_F(UserFlows, TheArrowsReachEveryWayOut) {
   EXPECT_EQ(driver.topFormId(), kTitle);
 }
 
+// The list rebuilt with nobody playing (the current player could not be
+// loaded): Back plays the one selected rather than leave a title that
+// plays for nobody.
+TEST_F(UserFlows, BackWithNobodyPlayingPlaysTheSelectedPlayer) {
+  openPlayersFromTheTitle();
+  createFromTheList(u"Mira");
+  driver.pressOnTop(appsetup::kCancel);
+  driver.frame();
+  prefs()->setCurrentUser(-1);
+  driver.app()->setPendingAlert(appsetup::kAlertNameTaken);
+  settle();
+  closeBox();
+  ASSERT_NE(playersList(), nullptr);
+  EXPECT_EQ(prefs()->getCurrentUser(), -1);
+  ASSERT_TRUE(driver.pressOnTop(appsetup::kCancel));
+  settle();
+  EXPECT_EQ(driver.topFormId(), kTitle);
+  EXPECT_EQ(current(), u"Ruvanto");
+}
+
 TEST_F(UserFlows, TheAvatarFlowComesBackToTheTitle) {
   CAppUserForm* user = driver.user();
   ASSERT_NE(user, nullptr);
