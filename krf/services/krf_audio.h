@@ -35,8 +35,8 @@ class CKRFAudioManager : public CKRFObject {
   // -50 when there is still no device.
   KRStatus open();
   // Lets the sounds still playing end (at most kCloseWaitTicks, no wait when
-  // nothing plays), then switches the device off and unloads the platform's
-  // samples and device.
+  // none plays or only looping ones do), then switches the device off and
+  // unloads the platform's samples and device.
   KRStatus close();
   // Starts pending sounds; once per frame step.
   KRStatus update();

@@ -311,17 +311,19 @@ TEST_F(AudioManagerTest, CloseWaitsOnlyWhileASoundPlays) {
   struct Case {
     const char* name;
     bool play;
+    bool loop;
     int pumpedFrames;
     uint64_t waitedMs;
   } cases[] = {
-      {"nothing played", false, 0, 0},
-      {"a sound that ended", true, 22050 + 2205, 0},
-      {"a sound still playing", true, 2205, CKRFAudioManager::kCloseWaitTicks * 10},
+      {"nothing played", false, false, 0, 0},
+      {"a sound that ended", true, false, 22050 + 2205, 0},
+      {"a sound still playing", true, false, 2205, CKRFAudioManager::kCloseWaitTicks * 10},
+      {"a looping sound, which never ends", true, true, 2205, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.play) {
-      ASSERT_EQ(manager_->playSample(kId, 8, 0, 256, 10, false), 0);
+      ASSERT_EQ(manager_->playSample(kId, 8, 0, 256, 10, c.loop), 0);
       manager_->update();
     }
     pump(c.pumpedFrames);
