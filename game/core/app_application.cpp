@@ -381,7 +381,7 @@ void CAppApplication::runPendingAlert() {
 bool CAppApplication::setAsideSave(std::u16string_view userName, uint16_t noticeText) {
   std::string movedTo;
   if (krdb::setAside(AppUserSaveDatabaseName(userName), kSetAsideSuffix, &movedTo) != kKROk) return false;
-  std::fprintf(stderr, "vantelo: the saved journey of %s could not be read; it is kept as %s\n",
+  std::fprintf(stderr, "vantelo: the save of %s could not be read whole; it is kept as %s\n",
                host::toUtf8(std::u16string(userName)).c_str(), movedTo.c_str());
   pendingNotice_ = userName;
   pendingNoticeText_ = noticeText;
