@@ -498,8 +498,11 @@ bool AuImpulseTrackerSong::parse() {
   useInstruments_ = (flags_ & 4) ? 1 : 0;
 
   for (int c = 0; c < kChannels; ++c) {
-    const uint8_t pan = at8(file, 64 + c);
-    channels_[c].enabled = pan <= 64 || pan == 100;
+    const uint8_t byte = at8(file, 64 + c);
+    const uint8_t pan = byte & 0x7F;
+    const bool valid = pan <= 64 || pan == 100;
+    channels_[c].enabled = valid && !(byte & 0x80);
+    channels_[c].muted = valid && (byte & 0x80);
     channels_[c].pan = pan <= 64 ? pan >> 2 : 8;
     channels_[c].volume = std::min<uint8_t>(at8(file, 128 + c), 64);
   }
@@ -540,8 +543,10 @@ bool AuImpulseTrackerSong::parse() {
     const bool unsignedData = (convert & 1) == 0 && !(f & 8);
     s.format = wide ? 3 : unsignedData ? 0 : 1;
     s.dataOffset = dataOffset;
-    // Bit 0: the header has sample data; bit 3: it is compressed.
-    if (dataOffset == 0) {
+    // Bit 0: the header has sample data; bit 3: it is compressed. The
+    // convert value 0xFF marks a packed 4-bit delta form that is not read:
+    // such a sample stays silent, as packed S3M samples do.
+    if (dataOffset == 0 || convert == 0xFF) {
       // no data
     } else if ((f & 1) && !(f & 8)) {
       placeSample(s, image, size, dataOffset, w * length, (f & 16) != 0, w * loopBegin, wide);

@@ -73,6 +73,10 @@ struct AuSongPattern {
 
 struct AuSongChannelSetting {
   uint8_t enabled = 0;
+  // IT: a channel switched off in the tracker (bit 7 of its pan byte over a
+  // valid pan). It sounds nothing, but the song-wide effects of its cells
+  // (speed, tempo, jumps and breaks) still run.
+  uint8_t muted = 0;
   uint8_t pan = 0;     // from the left: S3M 0..15, IT 0..16 (the players mirror it for the mixer)
   uint8_t volume = 64; // IT channel volume 0..64 (S3M: 64)
 };

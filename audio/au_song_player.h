@@ -52,6 +52,7 @@ struct AuSongChannelState {
   int8_t envelopeValue = 64;      // 0..64
   uint8_t released = 0;
   uint8_t free = 0;
+  uint8_t muted = 0;              // the note came from a muted channel: it sounds nothing
   int32_t vibratoPeriod = 0;      // the period vibrato set in this tick (0: none)
 };
 
@@ -335,4 +336,8 @@ class AuImpulseTrackerPlayer : public AuSongPlayer {
   uint8_t lastMask_[64] = {};
   AuSongCell last_[64];
   int8_t voiceMap_[32];
+  // Pan and mute belong to the song channel: a voice takes them from the
+  // channel whose note it plays.
+  uint8_t channelPan_[32] = {};
+  uint8_t channelMuted_[32] = {};
 };

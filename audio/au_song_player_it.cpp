@@ -52,10 +52,17 @@ void AuImpulseTrackerPlayer::resetFormatState() {
     ch_[v].released = 1;
     ch_[v].free = 1;
   }
+  for (int c = 0; c < kChannels; ++c) {
+    const AuSongChannelSetting* cs = song_ ? song_->channel(c) : nullptr;
+    channelPan_[c] = cs ? cs->pan : 0;
+    channelMuted_[c] = cs ? cs->muted : 0;
+    ch_[c].muted = channelMuted_[c];
+  }
 }
 
 int AuImpulseTrackerPlayer::voiceVolume(int v) const {
   const AuSongChannelState& s = ch_[v];
+  if (s.muted) return 0;
   const int g = s.volume <= 0 ? 0 : ((song_ ? song_->globalVolume() : 128) * s.volume / 128 * volume_) / 256;
   return (s.envelopeValue * g) / 64;
 }
@@ -121,6 +128,9 @@ void AuImpulseTrackerPlayer::playRow() {
     doGlobalEffect(rowBuffer_[c]);
     doRowEffect(c, rowBuffer_[c]);
   }
+  // Channels past the last one that sounds (muted ones among them) play no
+  // notes, but their song-wide effects count.
+  for (int c = songChannels_; c < 64; ++c) doGlobalEffect(rowBuffer_[c]);
   for (int v = 0; v < songChannels_; ++v) {
     processVolumeEnvelope(v);
     applyChannelVolume(v);
@@ -195,6 +205,8 @@ void AuImpulseTrackerPlayer::triggerNote(int c, const AuSongCell& cell, bool fir
       }
     }
     if (newNote && !portaVolume) {
+      s.pan = channelPan_[c & 31];
+      s.muted = channelMuted_[c & 31];
       const int octave = cell.note / 12;
       const int semitone = cell.note % 12;
       startNote(s, w, octave, semitone);
@@ -242,7 +254,7 @@ void AuImpulseTrackerPlayer::doRowEffect(int c, const AuSongCell& cell) {
     case kFxK: itVolumeSlide(v, p, true); break;
     case kFxO: sampleOffset(v, p, true); break;
     case kFxS:
-      if ((p >> 4) == 8) ch_[v].pan = p & 15;
+      if ((p >> 4) == 8) ch_[v].pan = channelPan_[c & 31] = p & 15;
       break;
     default: break;
   }

@@ -5,6 +5,19 @@
 
 #include "host/host.h"
 
+namespace {
+std::atomic<uint32_t> gWaveOutVolume{0xFFFFFFFFu};
+}  // namespace
+
+void AuSetWaveOutVolume(uint32_t volume) { gWaveOutVolume = volume; }
+uint32_t AuGetWaveOutVolume() { return gWaveOutVolume; }
+
+void AuApplyWaveOutVolume(int16_t* samples, size_t count, uint32_t volume) {
+  const int32_t level = int32_t(volume & 0xFFFFu);
+  if (level == 0xFFFF || !samples) return;
+  for (size_t i = 0; i < count; ++i) samples[i] = int16_t(int32_t(samples[i]) * level / 0xFFFF);
+}
+
 AuMultichannelAudioDevice* KRCreateAudioDevice() { return new (std::nothrow) AuWin32AudioDevice(); }
 
 AuWin32AudioDevice::AuWin32AudioDevice() = default;
@@ -79,6 +92,8 @@ void AuWin32AudioDevice::outputCallback(void* user, int16_t* out, int frames) {
     return;
   }
   d->lock();
+  int16_t* const start = out;
+  const size_t samples = size_t(frames) * size_t(outChannels);
   if (!d->running_) {
     std::fill(out, out + size_t(frames) * outChannels, int16_t(0));
   } else {
@@ -108,6 +123,7 @@ void AuWin32AudioDevice::outputCallback(void* user, int16_t* out, int frames) {
         frames -= n;
       }
     }
+    AuApplyWaveOutVolume(start, samples, AuGetWaveOutVolume());
   }
   d->unlock();
 }

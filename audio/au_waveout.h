@@ -3,10 +3,22 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "audio/au_device.h"
 #include "host/host_audio.h"
+
+// The system's wave-output volume, which every waveform-output device plays
+// at: the left channel in the low 16 bits, the right in the high 16 bits
+// (0 silent, 0xFFFF full; 0xFFFFFFFF at start). The handheld's output has
+// one volume control, so the low half sets the level of both channels and
+// the high half is only kept. The output thread reads it as it plays.
+void AuSetWaveOutVolume(uint32_t volume);
+uint32_t AuGetWaveOutVolume();
+// Scales interleaved output samples by the level of the wave volume.
+void AuApplyWaveOutVolume(int16_t* samples, size_t count, uint32_t volume);
 
 class AuWin32AudioDevice : public AuMultichannelAudioDevice {
  public:

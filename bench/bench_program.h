@@ -15,6 +15,7 @@
 #include "host/host.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/shell/kr_startup.h"
+#include "platform/storage/kr_preferences.h"
 #include "platform/storage/kr_resource.h"
 
 namespace bench {
@@ -48,12 +49,16 @@ class Platform {
     host::setBackend(std::move(b));
     KRResetShell();
     AppFillStartupConfig(&KRGetStartupRecord());
-    ok_ = KRStartGraphics() == 0 &&
+    // The settings database, open as start level 1 leaves it: the game's
+    // preferences and high scores are written there (a fresh one in the
+    // fresh save folder).
+    ok_ = KROpenPreferences() == 0 && KRStartGraphics() == 0 &&
           KRGetResourceManager().addSourceDatabases(KRFourCC("KRZP"), KRFourCC("QRES")) == 0;
   }
   ~Platform() {
     KRGetResourceManager().clear();
     KRStopGraphics();
+    KRClosePreferences();
     host::setBackend(nullptr);
     KRResetShell();
   }

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,9 +31,12 @@
 namespace host {
 
 namespace {
+// Never destroyed at exit: the back end goes when its owner clears it (the
+// program's main, a test), so nothing of a window system runs from an exit
+// handler, where a lost display would leave it waiting for good.
 std::unique_ptr<Backend>& currentBackend() {
-  static std::unique_ptr<Backend> b;
-  return b;
+  static auto* b = new std::unique_ptr<Backend>;
+  return *b;
 }
 
 std::string envOr(const char* name, const std::string& fallback) {
@@ -237,6 +241,22 @@ void setStopWaker(void (*waker)(void*), void* user) {
   gStopWakerUser = user;
 }
 
+namespace {
+std::atomic<void (*)()> gLostDisplayHandler{nullptr};
+std::atomic<bool> gDisplayLost{false};
+}  // namespace
+
+void setLostDisplayHandler(void (*handler)()) { gLostDisplayHandler = handler; }
+
+void displayLost() {
+  if (!gDisplayLost.exchange(true)) {
+    std::fputs("vantelo: the display is gone: writing the settings and the player, then ending\n", stderr);
+    if (auto handler = gLostDisplayHandler.load()) handler();
+  }
+  std::fflush(nullptr);
+  _exit(kLostDisplayStatus);
+}
+
 std::optional<std::string> registryValue(const std::string& name) {
   std::string envName = "VANTELO_" + name;
   if (const char* v = std::getenv(envName.c_str()); v && *v) return std::string(v);
@@ -244,6 +264,21 @@ std::optional<std::string> registryValue(const std::string& name) {
   if (name == "InstallDir") return defaultInstallDir();
   if (name == "SaveDir") return envOr("XDG_DATA_HOME", homeFolder() + "/.local/share") + "/vantelo";
   return std::nullopt;
+}
+
+std::optional<DeviceScreen> parseDeviceScreen(std::string_view text) {
+  for (const DeviceScreen& d : kDeviceScreens) {
+    if (text == std::to_string(d.width) + "x" + std::to_string(d.height)) return d;
+  }
+  return std::nullopt;
+}
+
+bool debugLinesWanted() {
+  const char* v = std::getenv("VANTELO_DEBUG");
+  if (!v || !*v) return false;
+  char* end = nullptr;
+  const long n = std::strtol(v, &end, 10);
+  return end != v && *end == 0 && n != 0;
 }
 
 uint16_t languageIdFromLocale(const std::string& locale) {
@@ -278,11 +313,19 @@ InstanceLock::~InstanceLock() { release(); }
 
 bool InstanceLock::acquire(const std::string& folder) {
   release();
-  if (!makeFolders(folder)) return false;
+  error_ = 0;
+  if (!makeFolders(folder)) {
+    error_ = errno ? errno : ENOTDIR;
+    return false;
+  }
   std::string path = folder + "/.vantelo.lock";
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error_ = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
     ::close(fd);
     return false;
   }
@@ -299,7 +342,10 @@ void InstanceLock::release() {
 }
 
 bool makeFolders(const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
   for (size_t i = 1; i <= path.size(); ++i) {
     if (i == path.size() || path[i] == '/') {
       std::string part = path.substr(0, i);
@@ -307,7 +353,12 @@ bool makeFolders(const std::string& path) {
     }
   }
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
 }
 
 std::string toUtf8(const std::u16string& s) {

@@ -5,6 +5,7 @@
 // message boxes recorded and answered from a script, audio pumped by hand).
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -110,7 +111,18 @@ class Backend {
 Backend& backend();
 void setBackend(std::unique_ptr<Backend> b);
 
-std::unique_ptr<Backend> makeSdlBackend();
+// The device screen the sdl back end offers the program: one of the sizes
+// the data set lays its screens out for. The window shows it scaled.
+struct DeviceScreen {
+  int width = 480;
+  int height = 640;
+  bool operator==(const DeviceScreen&) const = default;
+};
+inline constexpr DeviceScreen kDeviceScreens[] = {{240, 320}, {480, 640}, {480, 800}};
+// "WIDTHxHEIGHT" naming one of kDeviceScreens; none for anything else.
+std::optional<DeviceScreen> parseDeviceScreen(std::string_view text);
+
+std::unique_ptr<Backend> makeSdlBackend(DeviceScreen screen = {});
 
 // Stop signals. After installStopSignals the first SIGINT, SIGTERM or SIGHUP
 // asks for the orderly stop: the back end's message queue hands the main
@@ -125,6 +137,16 @@ bool takeStopRequest();
 // watcher thread. Null clears it.
 void setStopWaker(void (*waker)(void* user), void* user);
 
+// A lost display. The window system's connection is gone for good: the
+// back end stops touching it and calls displayLost(), which runs the
+// handler the program set (it writes what it can: the settings, the
+// player) and ends the process at once with kLostDisplayStatus, running no
+// exit handler. It runs once; a second loss while the handler runs ends
+// the process at once.
+inline constexpr int kLostDisplayStatus = 1;
+void setLostDisplayHandler(void (*handler)());
+[[noreturn]] void displayLost();
+
 // Folder settings, read only: VANTELO_<name> from the environment, else
 // `name=value` in $XDG_CONFIG_HOME/vantelo/folders.ini. "InstallDir" and
 // "SaveDir" have defaults (the data folder built with the program, and
@@ -135,6 +157,10 @@ std::optional<std::string> registryValue(const std::string& name);
 // '[' and lines without '=' passed over); none when absent or when the value
 // holds a NUL.
 std::optional<std::string> folderSettingFromIni(std::string_view text, std::string_view name);
+
+// Whether VANTELO_DEBUG asks for the debug lines: a number other than 0
+// (an empty value, 0 and words that are no number leave them off).
+bool debugLinesWanted();
 
 // The font file fontconfig has for a family (bold or regular, upright), or
 // an empty text when it has none of that family.
@@ -153,16 +179,24 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
   // Makes the folder when missing; false when another holder has the lock or
-  // the file cannot be made.
+  // the folder or its file cannot be made.
   bool acquire(const std::string& folder);
   void release();
   bool held() const { return fd_ >= 0; }
+  // After a failed acquire: the system's error number (EWOULDBLOCK when
+  // another holder has the lock, else why the folder or the lock file could
+  // not be made or opened).
+  int error() const { return error_; }
+  bool heldElsewhere() const { return error_ == EWOULDBLOCK; }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
 };
 
 // Makes a folder and every missing folder above it; true when it exists.
+// On false errno says why (ENOTDIR when the path or a folder above it is a
+// file).
 bool makeFolders(const std::string& path);
 
 // UTF-8 and UTF-16 conversions for texts that cross into the host. The

@@ -29,7 +29,10 @@
 #include "krf/forms/krf_form_handler.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/services/krf_ui.h"
+#include "data/app_data_files.h"  // written by data/CMakeLists.txt
 #include "layout/app_layout_index.h"
+#include "platform/shell/kr_alert.h"
+#include "platform/storage/kr_resource.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/shell/kr_startup.h"
 
@@ -212,6 +215,8 @@ KRStatus CAppApplication::start() {
   }
 #undef APP_FAIL
 
+  // The framework draws from here on: notices show as the game's own box.
+  AppTakeNotices(this);
   loadScreen_->end();
   delete loadScreen_;
   loadScreen_ = nullptr;
@@ -227,22 +232,28 @@ KRStatus CAppApplication::loadGraphicsSets() {
   static constexpr Load kLoads[] = {{false, 0, false},   {false, 1, false},  {false, 128, true}, {false, 3, true},
                                     {false, 4, true},    {false, 5, false},  {false, 131, true}, {false, 121, true},
                                     {true, 0, false},    {false, 124, true}, {false, 8, false}};
+  // A picture or sprite set that a data file holds but that does not
+  // decode: the file is damaged, named so, and the start ends without the
+  // generic alert.
+  auto failed = [this](bool image, int id, KRStatus st, int line) {
+    KRFReportError(this, kSource, line, st);
+    const std::string file = KRGetResourceManager().filePathOf(KRFourCC(image ? "qPLN" : "qBST"), uint16_t(id));
+    if (file.empty()) return st;
+    KRShowDataFileAlert("Data file damaged", "The data file " + file + " is damaged (its " +
+                                                 (image ? "picture " : "sprite set ") + std::to_string(id) +
+                                                 " does not read).");
+    return kKRErrQuitting;
+  };
   for (const Load& l : kLoads) {
     const KRStatus st = l.image ? graphics_->loadImage(l.id) : graphics_->loadBlobSet(l.id);
-    if (st < 0) {
-      KRFReportError(this, kSource, __LINE__, st);
-      return st;
-    }
+    if (st < 0) return failed(l.image, l.id, st, __LINE__);
     if (l.step) advanceLoadScreen();
   }
   // The glyphs of the five fonts, one set each (the large modes remap them
   // to their own sizes).
   for (int id : kGlyphSets) {
     const KRStatus st = graphics_->loadBlobSet(id);
-    if (st < 0) {
-      KRFReportError(this, kSource, __LINE__, st);
-      return st;
-    }
+    if (st < 0) return failed(false, id, st, __LINE__);
   }
   return kKROk;
 }
@@ -530,6 +541,7 @@ int CAppApplication::runCreateUser() {
 }
 
 KRStatus CAppApplication::stop() {
+  AppTakeNotices(nullptr);
   // Nothing to show progress on once the graphics are gone (a second stop).
   auto* screen = graphics_ ? new (std::nothrow) CAppLoadScreen(this) : nullptr;
   if (screen) {
@@ -666,6 +678,7 @@ int AppFillStartupConfig(KRStartupRecord* record) {
   record->spriteSetSlots = 150;
   record->planeCount = 30;
   record->blackPaletteIndex = uint16_t(KRRGBToIndex(0, 0, 0));
+  record->dataFiles = kAppDataFiles;
   return 0;
 }
 

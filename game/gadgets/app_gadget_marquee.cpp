@@ -323,14 +323,34 @@ void CKRFGadgetMarquee::draw(const KRRect& rect, int alpha) {
   if (!graphics_ || !graphics_->isRectRecordDirty(rect)) return;
   graphics_->flip();
   graphics_->setClipRectRecord(rect);
+  const bool caption = text_ && text_[0] && font_ != 0xFFFF && fonts_;
+  const int textX = rect.x + captionX_, textY = rect.y + captionY_ + kCaptionDrop;
+  if (caption && alpha_ > 0) {
+    // A dark plate behind the caption keeps it readable over any sky; like
+    // the caption it shows only inside the strip.
+    const int pad = std::max(2, int(lineHeight_) / 4);
+    const int left = std::max(int(rect.x), textX - 2 * pad), top = std::max(int(rect.y), textY - pad / 2);
+    const int right = std::min(rect.x + rect.width, textX + captionWidth_ + 2 * pad);
+    const int bottom = std::min(rect.y + rect.height, textY + int(lineHeight_) + pad / 2);
+    // A caption sliding in or out carries it only while half of it shows.
+    if (right > left && 2 * (bottom - top) >= int(lineHeight_))
+      graphics_->fillRect(left, top, right - left, bottom - top, CKRFGraphics::makeColour(12, 18, 64), 0,
+                          alpha_ * 3 / 4);
+  }
   if (spriteShown_) {
-    int w = KRFImageWidth(graphics_, spriteImage_);
-    graphics_->drawImage(spriteImage_, rect.x + (rect.width - w) / 2, rect.y, 0, 255);
+    const int w = KRFImageWidth(graphics_, spriteImage_), h = KRFImageHeight(graphics_, spriteImage_);
+    const int x = rect.x + (rect.width - w) / 2;
+    if (!caption || rect.y + h <= textY || x + w <= textX || x >= textX + captionWidth_) {
+      graphics_->drawImage(spriteImage_, x, rect.y, 0, 255);
+    } else {
+      // The sprite would hide the caption's middle: it sparkles at both of
+      // the caption's ends instead.
+      const int y = textY + (int(lineHeight_) - h) / 2, gap = std::max(2, int(lineHeight_) / 2);
+      graphics_->drawImage(spriteImage_, textX - gap - w, y, 0, 255);
+      graphics_->drawImage(spriteImage_, textX + captionWidth_ + gap, y, 0, 255);
+    }
   }
-  if (text_ && font_ != 0xFFFF && fonts_) {
-    fonts_->drawTextLine(text_, rect.x + captionX_, rect.y + captionY_ + kCaptionDrop, captionWidth_, 0, font_,
-                         alpha_);
-  }
+  if (caption) fonts_->drawTextLine(text_, textX, textY, captionWidth_, 0, font_, alpha_);
   graphics_->flip();
   graphics_->resetClipRect();
 }

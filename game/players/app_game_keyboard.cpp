@@ -291,15 +291,19 @@ void CAppGameKeyboard::moveFocus(uint16_t key) {
 int CAppGameKeyboard::handleKey(const KRFKeyEvent& event) {
   if (!visible_ || !keys_[0]) return 2;
   uint16_t key = event.key;
-  if (key >= u'a' && key <= u'z') key = uint16_t(key - u'a' + u'A');
-  if (key >= u'A' && key <= u'Z') {
-    if (!keys_[key - u'A']->used()) sendLetter(key);
-    return 1;
+  // Typed characters call letters; the navigation keys (Enter and the
+  // arrows) move and press the focus. The two never stand for each other:
+  // the typed "%" (37) is not the Left arrow.
+  if (!event.navigation) {
+    if (key >= u'a' && key <= u'z') key = uint16_t(key - u'a' + u'A');
+    if (key >= u'A' && key <= u'Z') {
+      if (!keys_[key - u'A']->used()) sendLetter(key);
+      return 1;
+    }
+    if (key == kKeyBackspace) sendLetter(CAppGadgetKeyboardButton::kDeleteCharacter);
+    return 2;
   }
   switch (key) {
-    case kKeyBackspace:
-      sendLetter(CAppGadgetKeyboardButton::kDeleteCharacter);
-      return 2;
     case kKeyEnter:
       // A used key keeps the focus only when every key is used.
       if (!keys_[focus_]->used()) sendLetter(keys_[focus_]->character());

@@ -102,7 +102,9 @@ class CAppGameKeyboard : public CKRFObject {
   void focusKey(int i);
   void disableVowels();
   void disableConsonants();
-  // 1 handled, 2 not.
+  // 1 handled, 2 not. A typed character (the event's navigation flag 0)
+  // calls its letter, a backspace the delete; Enter and the arrows act only
+  // as navigation keys.
   int handlePen(const KRFPenEvent& event);
   int handleKey(const KRFKeyEvent& event);
   void draw();

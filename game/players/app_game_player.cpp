@@ -404,13 +404,22 @@ uint16_t CAppGamePlayer::chooseConsonant() { return chooseFrom(kConsonants, 21);
 // ---- Drawing --------------------------------------------------------------------
 
 int CAppGamePlayer::draw() {
-  if (!active_ || !graphics_) return 0;
+  if (!active_) return 0;
+  drawParts(true);
+  return 0;
+}
+
+void CAppGamePlayer::drawHeld() {
+  if (!active_) drawParts(false);
+}
+
+void CAppGamePlayer::drawParts(bool bubble) {
+  if (!graphics_) return;
   if (isPanelDirty()) drawPanel();
   const CAppGameForm* form = gameForm();
   if (form && form->playerCount() == 1 && turnsLeft_ < kUnlimitedTurns && isTurnsDirty()) drawTurns();
   drawTokens();
-  if (announceState_ != kAnnounceNone && isBubbleDirty()) drawBubble();
-  return 0;
+  if (bubble && announceState_ != kAnnounceNone && isBubbleDirty()) drawBubble();
 }
 
 void CAppGamePlayer::drawPanel() {
@@ -452,7 +461,15 @@ void CAppGamePlayer::drawTurns() {
   KRStrCopy(text, label);
   KRStrCat(text, number);
   const int16_t x = L(kLayoutTurnsX), y = L(kLayoutTurnsY), shadow = L(kLayoutTurnsShadow);
-  fonts->drawTextLine(text, x + shadow, y + shadow, L(kLayoutTurnsWidth), 0, kFontTurnsShadow, 255);
+  // The shadow's font is bolder and wider than the text's: each shadow
+  // glyph goes under its own character, centred on the text's glyph, so
+  // the two never drift apart into a doubled last digit.
+  int offset = 0;
+  for (const char16_t* p = text; *p && offset < L(kLayoutTurnsWidth); ++p) {
+    const int below = fonts->getCharWidth(*p, kFontTurns), over = fonts->getCharWidth(*p, kFontTurnsShadow);
+    if (*p != u' ') fonts->drawChar(*p, x + shadow + offset + (below - over) / 2, y + shadow, false, kFontTurnsShadow, 255);
+    offset += below + (fonts->hasGlyph(*p, kFontTurns) ? fonts->getCharSpacing(kFontTurns) : 0);
+  }
   fonts->drawTextLine(text, x, y, L(kLayoutTurnsWidth), 0, kFontTurns, 255);
 }
 

@@ -69,6 +69,10 @@ class CAppGamePlayer : public CKRFObject {
   virtual int tick();
   // The panel, turns, tokens and bubble where they need drawing; 0.
   virtual int draw();
+  // The panel, turns and tokens of a contestant held still while it is
+  // inactive in play (the wheel turning), drawn as draw() shows them; a
+  // contestant that is active draws itself.
+  void drawHeld();
 
   void setup(uint32_t index, uint8_t human, uint32_t difficulty);
   void useTurn();
@@ -152,6 +156,7 @@ class CAppGamePlayer : public CKRFObject {
   void tickComputer(uint32_t frameTicks);
   Situation situation() const;
   uint16_t chooseFrom(const char16_t* letters, int count);
+  void drawParts(bool bubble);
   void drawPanel();
   void drawTurns();
   void drawTokens();

@@ -1,18 +1,21 @@
 #include "host/sdl/sdl_backend.h"
 
+#include "host/sdl/sdl_box_watch.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
+#include <dlfcn.h>
 #include <thread>
 
 namespace host {
 
 namespace {
 
-// The device screen: the size of the game's large upright screen mode. The
-// window shows it enlarged to whatever size the window has.
-constexpr int kDeviceWidth = 480;
-constexpr int kDeviceHeight = 640;
+// The longest line of a system message box: its font is some 7 pixels
+// wide, so a box of such lines fits a 480-pixel screen.
+constexpr size_t kMessageBoxColumns = 56;
 
 // Video drivers whose event wait sleeps in the system until input comes.
 bool driverWaitsForEvents(const char* driver) {
@@ -68,21 +71,59 @@ uint16_t controlChar(uint16_t vkey) {
   }
 }
 
+// The back end whose X display is watched (there is one SDL video at a
+// time).
+std::atomic<SdlBackend*> gWatched{nullptr};
+
+// Xlib calls this when the connection to the X server breaks (the server
+// ended, the connection was cut); Xlib itself would call exit(), which
+// would run exit handlers on a dead connection.
+extern "C" int onXIOError(void*) {
+  if (SdlBackend* b = gWatched.load()) b->loseDisplay();
+  displayLost();
+}
+
+// Under the x11 video driver: Xlib's I/O error handler, taken from the
+// libX11 SDL has loaded, so the program links no X library itself.
+void watchXDisplay() {
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!x11) return;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(&onXIOError);
+  dlclose(x11);  // SDL still holds it
+}
+
 }  // namespace
 
-SdlBackend::SdlBackend() : start_(Clock::now()) {
+void SdlBackend::loseDisplay() {
+  lost_ = true;
+  videoOk_ = false;
+  renderer_ = nullptr;
+  texture_ = nullptr;
+  sdlWindow_ = nullptr;
+}
+
+SdlBackend::SdlBackend(DeviceScreen screen) : screen_(screen), start_(Clock::now()) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   videoOk_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (!videoOk_) std::fprintf(stderr, "vantelo: video unavailable: %s\n", SDL_GetError());
   if (videoOk_) {
     wakeEvent_ = SDL_RegisterEvents(1);
     driverWaits_ = driverWaitsForEvents(SDL_GetCurrentVideoDriver());
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) {
+      gWatched = this;
+      watchXDisplay();
+    }
   }
   setStopWaker([](void* self) { static_cast<SdlBackend*>(self)->wake(); }, this);
 }
 
 SdlBackend::~SdlBackend() {
   setStopWaker(nullptr, nullptr);
+  SdlBackend* self = this;
+  gWatched.compare_exchange_strong(self, nullptr);
+  if (lost_) return;  // nothing of the window system answers any more
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
@@ -103,10 +144,10 @@ KRWindow SdlBackend::createWindow(const std::u16string& className, const std::u1
   std::string caption = toUtf8(className);
   // The window opens at the device screen times the largest whole factor
   // that fits the desktop's usable area.
-  int width = kDeviceWidth, height = kDeviceHeight;
+  int width = screen_.width, height = screen_.height;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    openingSize(kDeviceWidth, kDeviceHeight, usable.w, usable.h, 0, 0, width, height);
+    openingSize(screen_.width, screen_.height, usable.w, usable.h, 0, 0, width, height);
   }
   sdlWindow_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
@@ -122,6 +163,8 @@ KRWindow SdlBackend::createWindow(const std::u16string& className, const std::u1
     sdlWindow_ = nullptr;
     return 0;
   }
+  // Ours again, should the window's making have put SDL's in its place.
+  if (gWatched.load() == this) watchXDisplay();
   proc_ = proc;
   window_ = kMainWindow;
   sendMessage(window_, wm::CREATE, 0, 0);
@@ -162,20 +205,20 @@ void SdlBackend::bringToFront(KRWindow window) {
 // The device screen keeps its size whatever the window's is; the window
 // shows it scaled.
 void SdlBackend::clientSize(int& width, int& height) const {
-  width = kDeviceWidth;
-  height = kDeviceHeight;
+  width = screen_.width;
+  height = screen_.height;
 }
 
 WindowView SdlBackend::windowView() const {
   int w = 0, h = 0;
   if (sdlWindow_) SDL_GetWindowSize(sdlWindow_, &w, &h);
-  return fitView(kDeviceWidth, kDeviceHeight, w, h);
+  return fitView(screen_.width, screen_.height, w, h);
 }
 
 WindowView SdlBackend::outputView() const {
   int w = 0, h = 0;
   if (renderer_ && SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
-  return fitView(kDeviceWidth, kDeviceHeight, w, h);
+  return fitView(screen_.width, screen_.height, w, h);
 }
 
 void SdlBackend::screenSize(int& width, int& height) const {
@@ -431,7 +474,9 @@ void SdlBackend::showPicture() {
 }
 
 int SdlBackend::messageBox(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
-  std::string t = toUtf8(text), c = toUtf8(caption);
+  std::string c = toUtf8(caption);
+  // Lines a narrow screen still holds.
+  std::string t = wrapLines(toUtf8(text), kMessageBoxColumns);
   uint32_t icon = flags & 0xF0;
   uint32_t sdlFlags = icon == mb::ICONERROR     ? SDL_MESSAGEBOX_ERROR
                       : icon == mb::ICONWARNING ? SDL_MESSAGEBOX_WARNING
@@ -452,12 +497,19 @@ int SdlBackend::messageBox(const std::u16string& text, const std::u16string& cap
   }
   SDL_MessageBoxData data{sdlFlags, sdlWindow_, c.c_str(), t.c_str(), int(buttons.size()), buttons.data(), nullptr};
   int answer = 0;
-  if (SDL_ShowMessageBox(&data, &answer) == 0) return answer;
+  int shown = -1;
+  if (!lost_) {
+    // SDL shows the box from a child process on X11: it must not outlive
+    // the program.
+    BoxWatch watch;
+    shown = SDL_ShowMessageBox(&data, &answer);
+  }
+  if (shown == 0) return answer;
   // No way to show it: say it on standard error and take the first button.
-  std::fprintf(stderr, "vantelo: %s: %s\n", c.c_str(), t.c_str());
+  std::fprintf(stderr, "vantelo: %s: %s\n", c.c_str(), toUtf8(text).c_str());
   return buttons.front().buttonid;
 }
 
-std::unique_ptr<Backend> makeSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> makeSdlBackend(DeviceScreen screen) { return std::make_unique<SdlBackend>(screen); }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -17,11 +18,14 @@ namespace host {
 
 class SdlBackend : public Backend {
  public:
-  SdlBackend();
+  explicit SdlBackend(DeviceScreen screen = {});
   ~SdlBackend() override;
   const char* name() const override { return "sdl"; }
   // False when SDL's video could not start.
   bool ok() const { return videoOk_; }
+  // The window system's connection is gone: from here on nothing of the
+  // window, its renderer or its events is touched again.
+  void loseDisplay();
 
   uint32_t ticks() override;
   void sleepTicks(uint32_t t) override;
@@ -66,7 +70,10 @@ class SdlBackend : public Backend {
   // or a wake-up comes.
   void waitUntil(Clock::time_point deadline);
 
+  // The device screen, whatever size the window has.
+  DeviceScreen screen_;
   bool videoOk_ = false;
+  std::atomic<bool> lost_{false};
   Clock::time_point start_;
   SDL_Window* sdlWindow_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

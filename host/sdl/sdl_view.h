@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -82,6 +83,78 @@ inline void openingSize(int deviceWidth, int deviceHeight, int usableWidth, int 
   const WindowView v = fitView(deviceWidth, deviceHeight, w, h);
   width = v.width;
   height = v.height;
+}
+
+// A message box's text broken into lines of at most `columns` characters
+// (UTF-8 sequences count as one), at spaces, or after a '/' in a long path,
+// or anywhere in a word longer than a line; the system's box does not break
+// lines itself and would grow past the screen. Line ends already in the
+// text stay.
+inline std::string wrapLines(const std::string& text, size_t columns) {
+  if (columns < 8) columns = 8;
+  auto glyphs = [](const std::string& s, size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t i = from; i < to; ++i) n += (uint8_t(s[i]) & 0xC0) != 0x80;
+    return n;
+  };
+  std::string out;
+  size_t lineStart = 0;  // in `out`
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '\n') {
+      out += '\n';
+      lineStart = out.size();
+      ++i;
+      continue;
+    }
+    if (text[i] == ' ' && out.size() == lineStart) {
+      ++i;  // no blank opens a line
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\n') ++end;
+    const size_t have = glyphs(out, lineStart, out.size());
+    const size_t word = glyphs(text, i, end);
+    const size_t gap = have > 0 ? 1 : 0;
+    if (have + gap + word <= columns) {
+      if (gap) out += ' ';
+      out.append(text, i, end - i);
+      i = end;
+      while (i < text.size() && text[i] == ' ') ++i;
+      continue;
+    }
+    if (have > 0 && word <= columns) {
+      out += '\n';
+      lineStart = out.size();
+      continue;
+    }
+    // A word longer than what is left: as much as fits here, broken after
+    // its last '/' that fits when there is one.
+    size_t room = columns - have - gap, take = i, count = 0, lastSlash = 0;
+    while (take < end && count < room) {
+      size_t next = take + 1;
+      while (next < end && (uint8_t(text[next]) & 0xC0) == 0x80) ++next;
+      if (text[take] == '/') lastSlash = next;
+      take = next;
+      ++count;
+    }
+    if (lastSlash > i && take < end) take = lastSlash;
+    if (take == i) {
+      out += '\n';
+      lineStart = out.size();
+      continue;
+    }
+    if (gap) out += ' ';
+    out.append(text, i, take - i);
+    i = take;
+    if (i < end) {
+      out += '\n';
+      lineStart = out.size();
+    } else {
+      while (i < text.size() && text[i] == ' ') ++i;
+    }
+  }
+  return out;
 }
 
 }  // namespace host

@@ -281,10 +281,11 @@ int CKRFForm::handleKey(uint16_t key, uint16_t modifiers, uint8_t navigation) {
   if (closing_) return 2;
   int answer = 2;
   // Without a menu handler the menus' own key does nothing else. Every key
-  // reaches the form once, so the menus take it as pressed.
-  if (!menus_ && key == kKRFKeyMenu) answer = 1;
+  // reaches the form once, so the menus take it as pressed. A typed
+  // character is never a menu key: "p" (112) is not F1, nor "(" (40) Down.
+  if (!menus_ && navigation && key == kKRFKeyMenu) answer = 1;
   if (menus_) {
-    answer = menus_->handleKey(key, modifiers, true);
+    if (navigation) answer = menus_->handleKey(key, modifiers, true);
     if (menus_->isMenuOpen()) return answer;
   }
   if (answer == 2) {

@@ -73,6 +73,7 @@ KRStatus CKRFFormHandler::openForm(uint16_t id, CKRFForm* form, uint32_t paramet
   if (previous) previous->above = node;
   else bottom_ = node;
   top_ = node;
+  ++topChanges_;
   if (previous) previous->form->deactivate();
   form->activate();
   return kKROk;
@@ -122,6 +123,7 @@ void CKRFFormHandler::removeForm(Node* node) {
   if (node->below) node->below->above = node->above;
   if (bottom_ == node) bottom_ = node->above;
   if (top_ == node) {
+    ++topChanges_;
     top_ = node->below;
     if (top_ && !stopping) top_->form->activate();
   }
@@ -158,6 +160,15 @@ int CKRFFormHandler::handleKey(uint16_t key, uint16_t modifiers, int navigation)
 }
 
 int CKRFFormHandler::handlePen(uint32_t kind, int16_t x, int16_t y) {
+  constexpr uint32_t kPenUp = 0, kPenDown = 1;
+  if (kind == kPenDown) {
+    penDown_ = true;
+    penTop_ = topChanges_;
+  } else if (penDown_ && penTop_ != topChanges_) {
+    if (kind == kPenUp) penDown_ = false;
+    return 1;
+  }
+  if (kind == kPenUp) penDown_ = false;
   return top_ ? top_->form->handlePen(kind, x, y) : 2;
 }
 

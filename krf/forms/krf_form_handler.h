@@ -61,6 +61,10 @@ class CKRFFormHandler : public CKRFObject {
   virtual void closeAllForms();
   // To the top form; 2 without forms.
   virtual int handleKey(uint16_t key, uint16_t modifiers, int navigation);
+  // A pen stroke belongs to the form that was on top at its pen-down: once
+  // another form is on top (the box the pen-down closed is gone, or a new
+  // one opened), the rest of the stroke reaches no form and answers 1. So
+  // one click presses one control, never also the one beneath a closed box.
   virtual int handlePen(uint32_t kind, int16_t x, int16_t y);
   // Text input (null clears it); 2 without forms.
   virtual int handleText(const char16_t* text);
@@ -102,6 +106,9 @@ class CKRFFormHandler : public CKRFObject {
                                     uint16_t fallbackId);
 
   uint16_t language() const { return language_; }
+  // Counts every change of the top form (a form pushed, the top removed):
+  // a press and its release went to one form when the count is unchanged.
+  uint32_t topChanges() const { return topChanges_; }
 
  protected:
   struct Node {
@@ -121,6 +128,10 @@ class CKRFFormHandler : public CKRFObject {
   CKRFForm* restoreRecord(CKRFRsrcDatabase* db, uint16_t recordId, uint32_t size);
 
   uint16_t language_ = 0;
+  uint32_t topChanges_ = 0;
+  // The top-form count at the pen-down of the stroke under way.
+  uint32_t penTop_ = 0;
+  bool penDown_ = false;
   Node* top_ = nullptr;
   Node* bottom_ = nullptr;
   // The end-of-frame walk is running: removal waits for it.

@@ -23,26 +23,40 @@ bool isNavigationKey(uint16_t key) {
 
 bool isKeyboard(const CKRFGadget* g) { return std::strncmp(g->name(), "gdtKybd", kClassNameField) == 0; }
 
-// The next tab stop after `target` in depth-first list order, not looking
-// inside the target itself.
+// Whether the node's gadget can have the focus: a tab stop that is shown,
+// enabled and not on its way out. The focus never lands on a hidden or
+// disabled gadget.
+bool takesFocus(const CKRFGadgetHandler::Node* n) {
+  return !n->removed && n->gadget->isTabStop() && n->gadget->isVisible() && n->gadget->isEnabled();
+}
+
+// A nested group whose gadgets can have the focus: a shown, enabled group.
+CKRFGadgetHandler* openGroup(const CKRFGadgetHandler::Node* n) {
+  if (n->removed || !n->gadget->isVisible() || !n->gadget->isEnabled()) return nullptr;
+  return asHandler(n->gadget);
+}
+
+// The next gadget that can have the focus after `target` in depth-first
+// list order, not looking inside the target itself. The target may stand in
+// a hidden group; nothing in such a group is taken.
 CKRFGadgetHandler::Node* nextTabStopAfter(const CKRFGadgetHandler* h, const CKRFGadgetHandler::Node* target,
-                                          bool& found) {
+                                          bool& found, bool open = true) {
   for (CKRFGadgetHandler::Node* n = h->first(); n; n = n->next) {
     if (n == target) {
       found = true;
       continue;
     }
-    if (found && n->gadget->isTabStop()) return n;
+    if (found && open && takesFocus(n)) return n;
     if (CKRFGadgetHandler* sub = asHandler(n->gadget))
-      if (CKRFGadgetHandler::Node* r = nextTabStopAfter(sub, target, found)) return r;
+      if (CKRFGadgetHandler::Node* r = nextTabStopAfter(sub, target, found, open && openGroup(n))) return r;
   }
   return nullptr;
 }
 
 CKRFGadgetHandler::Node* firstTabStop(const CKRFGadgetHandler* h) {
   for (CKRFGadgetHandler::Node* n = h->first(); n; n = n->next) {
-    if (n->gadget->isTabStop()) return n;
-    if (CKRFGadgetHandler* sub = asHandler(n->gadget))
+    if (takesFocus(n)) return n;
+    if (CKRFGadgetHandler* sub = openGroup(n))
       if (CKRFGadgetHandler::Node* r = firstTabStop(sub)) return r;
   }
   return nullptr;
@@ -382,9 +396,9 @@ CKRFGadget* firstFocusableCandidate(const CKRFGadgetHandler* h, int screenWidth)
   int32_t bestKey = 0;
   for (CKRFGadgetHandler::Node* n = h->first(); n; n = n->next) {
     CKRFGadget* candidate = nullptr;
-    if (CKRFGadgetHandler* sub = asHandler(n->gadget)) {
-      candidate = firstFocusableCandidate(sub, screenWidth);
-    } else if (n->gadget->isEnabled() && n->gadget->isTabStop()) {
+    if (asHandler(n->gadget)) {
+      if (CKRFGadgetHandler* sub = openGroup(n)) candidate = firstFocusableCandidate(sub, screenWidth);
+    } else if (takesFocus(n)) {
       candidate = n->gadget;
     }
     if (!candidate) continue;

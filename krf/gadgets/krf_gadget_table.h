@@ -100,6 +100,7 @@ class CKRFGadgetTable : public CKRFGadget {
   int16_t rowHeight() const { return rowHeight_; }
   int16_t rowWidth() const { return rowWidth_; }
   uint16_t columnCount() const { return columnCount_; }
+  uint16_t font() const { return font_; }
   const Column* column(uint16_t i) const { return i < columnCount_ ? &columns_[i] : nullptr; }
   int16_t cellPaddingX() const { return cellPaddingX_; }
   int16_t cellPaddingY() const { return cellPaddingY_; }

@@ -5,6 +5,7 @@
 
 #include "host/host.h"
 #include "krf/core/krf_application.h"
+#include "krf/forms/krf_form.h"
 #include "krf/forms/krf_form_handler.h"
 #include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_startup.h"
@@ -63,6 +64,11 @@ void CKRFUI::setActiveAll(int active) {
 }
 
 int CKRFUI::toTopForm(uint16_t key, int navigation) { return handleKey(key, 0, navigation); }
+
+uint16_t CKRFUI::topMenuId() const {
+  CKRFForm* top = forms_ ? forms_->getTopForm() : nullptr;
+  return top ? top->menuId() : 0xFFFF;
+}
 
 int CKRFUI::handleSystemEvent(KRFWindowMessage* message) {
   if (!message) return 2;
@@ -126,6 +132,8 @@ int CKRFUI::keyDown(uint16_t key) {
     case krui::kKeyF1:
     case krui::kKeyF2:
       softKeyPressed_ = 1;
+      softKeyTop_ = forms_ ? forms_->topChanges() : 0;
+      softKeyMenu_ = topMenuId();
       return 2;
     case 37:
     case 38:
@@ -153,8 +161,16 @@ int CKRFUI::keyDown(uint16_t key) {
 int CKRFUI::keyUp(uint16_t key) {
   switch (key) {
     case krui::kKeyF1:
-    case krui::kKeyF2:
-      return toTopForm(key, 1);
+    case krui::kKeyF2: {
+      // The soft key acts on the form and menu whose label it showed when
+      // pressed: released over another form (the box it was pressed on
+      // closed by itself meanwhile) or another menu of soft keys, it does
+      // nothing.
+      const bool sameForm =
+          softKeyPressed_ && forms_ && forms_->topChanges() == softKeyTop_ && topMenuId() == softKeyMenu_;
+      softKeyPressed_ = 0;
+      return sameForm ? toTopForm(key, 1) : 1;
+    }
     case krui::kKeyF6:
     case krui::kKeyF7:
       stepVolume(key == krui::kKeyF6);
@@ -184,10 +200,6 @@ int CKRFUI::character(uint16_t ch) {
   }
   if (tabPressed_ && ch == krui::kKeyTab) {
     tabPressed_ = 0;
-    return 2;
-  }
-  if (softKeyPressed_ && (ch == krui::kKeyF1 || ch == krui::kKeyF2)) {
-    softKeyPressed_ = 0;
     return 2;
   }
   if (isSmartPhone() && (deviceType_ & 0xFF) >= 5 && composing_ && ch == 8) {

@@ -1,6 +1,9 @@
 // The user-interface object: owns the form handler and turns the raw key,
 // character and input-method messages of the window into form input. Esc
 // and F4 close the program; F6 and F7 raise and lower the wave volume.
+// Keys and typed characters stay apart: a key goes to the forms with the
+// navigation flag, a typed character without it, and no character is ever
+// taken for a key (the typed "p", 112, is not F1).
 #pragma once
 
 #include <cstdint>
@@ -76,11 +79,15 @@ class CKRFUI : public CKRFObject {
   int character(uint16_t ch);
   void stepVolume(bool up);
   int toTopForm(uint16_t key, int navigation);
+  // The top form's menu id, 0xFFFF without one.
+  uint16_t topMenuId() const;
   bool isPocketPC() const { return (deviceType_ >> 8) == 3; }
   bool isSmartPhone() const { return (deviceType_ >> 8) == 4; }
 
   uint8_t enterPressed_ = 0;
-  uint8_t softKeyPressed_ = 0;
+  uint8_t softKeyPressed_ = 0;  // a soft key is held down
+  uint32_t softKeyTop_ = 0;     // the form handler's top-form count at its press
+  uint16_t softKeyMenu_ = 0;    // the top form's menu at its press
   uint8_t tabPressed_ = 0;
   uint16_t deviceType_ = 0;
   char16_t text_[krui::kTextCapacity] = {};

@@ -216,11 +216,17 @@ KRStatus CKRAsyncHttpWin32::step() {
       session_ = true;
       step_ = 2;
       break;
-    case 2: {  // connect to the host
-      // No TLS here: a secure request cannot be made, and is never sent in
-      // the clear instead.
-      if (secure_ || KRHttpParseUrl(url_, secure_, &target_) != kKROk ||
-          socket_.connect(target_.host, target_.port, timeouts_.connectMs) != kKROk) {
+    case 2: {  // connect to the host; a secure request also sets up TLS,
+               // and goes no further when the peer's certificate does not hold
+      failure_.clear();
+      if (KRHttpParseUrl(url_, secure_, &target_) != kKROk) {
+        failure_ = "bad address";
+      } else if (socket_.connect(target_.host, target_.port, timeouts_.connectMs) != kKROk) {
+        failure_ = "cannot connect to " + target_.host;
+      } else if (secure_ && socket_.startTls(target_.host, timeouts_.connectMs, trustFile_, &failure_) != kKROk) {
+        socket_.close();
+      }
+      if (!failure_.empty()) {
         setResult(kKRHttpConnectFailed);
         step_ = 8;
       } else {

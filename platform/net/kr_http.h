@@ -5,10 +5,12 @@
 // polls busy() and status() and reads received() once the request is no
 // longer busy.
 //
-// Only "http:" addresses are served: there is no TLS library at run time, so
-// a secure request fails at its connection step (status 6) and nothing is
-// ever sent in the clear to port 443. Redirects are not followed: a 3xx
-// answer's body is delivered like any other, with httpStatus() telling.
+// A secure request (start(true)) speaks TLS to port 443 (or the URL's
+// port): the server's certificate must chain to the system's trust store
+// and name the URL's host, or the request ends at its connection step with
+// status 6 and failure() saying why; nothing is sent before that. Redirects
+// are not followed: a 3xx answer's body is delivered like any other, with
+// httpStatus() telling.
 #pragma once
 
 #include <cstdint>
@@ -125,6 +127,12 @@ class CKRAsyncHttpWin32 : public CKRAsyncHttp {
   bool secure() const { return secure_; }
   // The final response's status code, 0 until a status line arrived.
   uint16_t httpStatus() const { return parser_.httpStatus(); }
+  // Why the last request could not connect ("certificate has expired",
+  // "hostname mismatch", ...); empty when it connected.
+  const std::string& failure() const { return failure_; }
+  // Trusts only the certificates in this PEM file instead of the system's
+  // store, for tests against a server of their own; empty: the system's.
+  void setTrustFile(const std::string& path) { trustFile_ = path; }
   void setTimeouts(const KRHttpTimeouts& t) { timeouts_ = t; }
   void setLimits(const KRHttpLimits& l) { limits_ = l; }
 
@@ -144,5 +152,7 @@ class CKRAsyncHttpWin32 : public CKRAsyncHttp {
   KRHttpLimits limits_;
   KRHttpTimeouts timeouts_;
   int32_t result_ = kKRHttpOk;  // the running request's own status
+  std::string failure_;
+  std::string trustFile_;
   uint64_t idleSinceMs_ = 0;
 };

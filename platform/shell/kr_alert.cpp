@@ -1,5 +1,6 @@
 #include "platform/shell/kr_alert.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "host/host.h"
@@ -56,3 +57,24 @@ int KRShowAlert(uint16_t id) {
 }
 
 int16_t KRAlert(uint16_t id) { return int16_t(KRShowAlert(id)); }
+
+namespace {
+KRNoticeHandler gNoticeHandler = nullptr;
+void* gNoticeUser = nullptr;
+}  // namespace
+
+void KRSetNoticeHandler(KRNoticeHandler handler, void* user) {
+  gNoticeHandler = handler;
+  gNoticeUser = handler ? user : nullptr;
+}
+
+int KRShowNotice(const std::u16string& text, const std::u16string& caption, uint32_t flags) {
+  if (gNoticeHandler && gNoticeHandler(text, caption, gNoticeUser)) return mb::IDOK;
+  return host::backend().messageBox(text, caption, flags);
+}
+
+void KRShowDataFileAlert(const std::string& caption, const std::string& text) {
+  std::fprintf(stderr, "vantelo: %s\n", text.c_str());
+  KRShowAlertText(host::fromUtf8("ERROR|" + caption + "|" + text +
+                                 " Install the game again, or set InstallDir to the folder of its data set.|Exit"));
+}

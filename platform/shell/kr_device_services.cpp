@@ -17,6 +17,7 @@
 #include <dirent.h>
 
 #include "host/host.h"
+#include "platform/shell/kr_alert.h"
 #include "platform/shell/kr_device.h"
 #include "platform/storage/kr_exe_resources.h"
 #include "platform/storage/kr_preferences.h"
@@ -202,13 +203,13 @@ void KRDeleteCriticalSection(KRCriticalSection* cs) {
 }
 
 int KRShowMessage(const std::u16string& text) {
-  return host::backend().messageBox(text, u"Application Message", mb::SETFOREGROUND | mb::TOPMOST);
+  return KRShowNotice(text, u"Application Message", mb::SETFOREGROUND | mb::TOPMOST);
 }
 
 int KRShowBuildDetails(const std::u16string& appDate, const std::u16string& appTime) {
   std::u16string text = KRFormatWide(u"PRX Build:\n%s\n%s\n\nApplication Build:\n%s\n%s", kPlatformBuildTime,
                                      kPlatformBuildDate, appTime.c_str(), appDate.c_str());
-  return host::backend().messageBox(text, u"Build Details", mb::TOPMOST);
+  return KRShowNotice(text, u"Build Details", mb::TOPMOST);
 }
 
 void KRGetFrameworkBuildTime(std::u16string& date, std::u16string& time) {

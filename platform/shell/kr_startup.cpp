@@ -3,12 +3,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <new>
 
 #include "platform/shell/kr_alert.h"
 #include "platform/shell/kr_app_hooks.h"
 #include "platform/input/kr_controls.h"
 #include "platform/shell/kr_device.h"
+#include "platform/storage/kr_database.h"
 #include "platform/storage/kr_exe_resources.h"
 #include "platform/graphics/kr_graphics.h"
 #include "platform/shell/kr_language.h"
@@ -78,6 +80,63 @@ const char* statusName(KRStatus status) {
   }
 }
 
+// The display went away for good: the orderly stop, with no window left to
+// draw in, writes the player and the settings; the host then ends the
+// process. A stop the loss cut short still writes the settings.
+void onLostDisplay() {
+  if (!gShell.stopping) {
+    KRStopApplication();
+  } else {
+    _WriteFrameworkSettings();
+    KRClosePreferences();
+  }
+  gInstanceLock.release();
+}
+
+// A save folder that cannot be used (a file, a path under a file, no
+// right to write): said with the folder and the system's reason, on
+// standard error and in a box; the start then ends without another alert.
+KRStatus unusableSaveFolder(const std::string& folder, int error) {
+  const std::string reason = std::strerror(error);
+  std::fprintf(stderr, "vantelo: the save folder %s cannot be used: %s\n", folder.c_str(), reason.c_str());
+  host::backend().messageBox(host::fromUtf8("The save folder " + folder + " cannot be used: " + reason +
+                                            ". Choose another with VANTELO_SaveDir or SaveDir= in folders.ini."),
+                             u"Save folder unusable", mb::ICONERROR | mb::SETFOREGROUND);
+  return kKRErrQuitting;
+}
+
+// Each data file the application needs: found in one of the folders the
+// data set is looked for in, and read whole as a database of the
+// application. The first that is not is named, with where it was looked
+// for or what is wrong with it, on standard error and in a box; the start
+// then ends without another alert.
+KRStatus checkDataFiles() {
+  if (!gRecord.dataFiles) return kKROk;
+  for (const char* const* name = gRecord.dataFiles; *name; ++name) {
+    const std::string file = std::string(*name) + ".pdb";
+    const KRDatabaseLookup lookup = KRLookUpDatabaseFile(host::fromUtf8(*name));
+    std::string text, caption;
+    if (lookup.path.empty()) {
+      std::string where;
+      for (const auto& [setting, folder] : lookup.folders) {
+        if (!where.empty()) where += ", ";
+        where += folder + (setting.empty() ? " (the current folder)" : " (" + setting + ")");
+      }
+      if (where.empty()) where = "no folder (no folder setting)";
+      text = "The data file " + file + " is missing. It was looked for in " + where + ".";
+      caption = "Data file missing";
+    } else {
+      const std::string damage = KRDatabaseFileDamage(lookup.path, gRecord.creatorCode);
+      if (damage.empty()) continue;
+      text = "The data file " + lookup.path + " is damaged (" + damage + ").";
+      caption = "Data file damaged";
+    }
+    KRShowDataFileAlert(caption, text);
+    return kKRErrQuitting;
+  }
+  return kKROk;
+}
+
 KRStatus _InitInstance(void* instance, int showMode) {
   (void)showMode;
   KRShellState& s = gShell;
@@ -89,7 +148,11 @@ KRStatus _InitInstance(void* instance, int showMode) {
   // One instance per save folder: two must never both run and overwrite
   // each other's files. The lock is held until the process ends.
   auto saveDir = host::registryValue("SaveDir");
-  if (!saveDir || !gInstanceLock.acquire(*saveDir)) return kKRErrAlreadyRunning;
+  if (!saveDir) return kKRErrAlreadyRunning;
+  if (!gInstanceLock.acquire(*saveDir)) {
+    if (gInstanceLock.heldElsewhere()) return kKRErrAlreadyRunning;
+    return unusableSaveFolder(*saveDir, gInstanceLock.error());
+  }
 
   host::Backend& b = host::backend();
   if (!b.createWindow(s.className, s.title, &KRWndProc)) return kKRErrGeneral;
@@ -134,6 +197,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
   (void)previousInstance;
   (void)commandLine;
   KRResetShell();
+  host::setLostDisplayHandler(&onLostDisplay);
   gShell.instance = instance;
   gRecord.creatorCode = KRFourCC("KrQB");
   gRecord.fullScreenRequest = &_FullScreenRequest;
@@ -145,6 +209,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     KRStopApplication();
     if (gShell.mainWindow) host::backend().destroyWindow(gShell.mainWindow);
     gInstanceLock.release();
+    host::setLostDisplayHandler(nullptr);
     std::fprintf(stderr, "vantelo: start-up failed with status %d (%s)\n", int(status), statusName(status));
     return -status;
   }
@@ -166,6 +231,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     b.destroyWindow(gShell.mainWindow);
   }
   gInstanceLock.release();
+  host::setLostDisplayHandler(nullptr);
   return b.quitCode();
 }
 
@@ -179,6 +245,7 @@ KRStatus KRStartApplication(int level) {
       KRSeedRandom(KRGetTicks());
       return 0;
     case 2:
+      if (KRStatus st = checkDataFiles(); st < 0) return st;
       if (CKRResourceSourceEXE* exe = new (std::nothrow) CKRResourceSourceEXE) KRGetResourceManager().addSource(exe);
       KRGetResourceManager().addSourceDatabases(gRecord.creatorCode, KRFourCC("QRES"));
       return 0;

@@ -29,6 +29,10 @@ struct KRStartupRecord {
   uint16_t blackPaletteIndex = 0;
   int (*menuBarCallback)(KRWindow menuBar) = nullptr;
   char16_t musicFolder[128] = {};
+  // The data files the application cannot start without (database names
+  // without ".pdb", a null entry ends the list; none when null): start
+  // level 2 ends the start naming any that is missing or damaged.
+  const char* const* dataFiles = nullptr;
 };
 
 // The record the application filled before start.

@@ -19,9 +19,9 @@ constexpr uint32_t kFrameTimer = 1;
 constexpr uint32_t kFrameTimerMs = 10;
 
 // The two debug lines of the window procedure go to standard error only
-// when VANTELO_DEBUG is set.
+// when VANTELO_DEBUG holds a number other than 0.
 void debugLine(const char* format, long a, long b, long c, long d) {
-  static const bool on = std::getenv("VANTELO_DEBUG") != nullptr;
+  static const bool on = host::debugLinesWanted();
   if (on) std::fprintf(stderr, format, a, b, c, d);
 }
 

@@ -1,6 +1,7 @@
 // The platform's sound layer: the one audio device, the sample table and the
 // saved volumes.
 #include "platform/sound/kr_sound.h"
+#include "platform/sound/kr_wave_volume.h"
 
 #include <algorithm>
 #include <memory>
@@ -97,6 +98,8 @@ KRStatus KRStartSound() {
   }
   KRSetSoundEffectVolume(settings.effectsVolume);
   KRSetMusicVolume(settings.musicVolume);
+  // The wave volume the last run left (full when no run has set one).
+  KRSetWaveVolume(settings.waveVolumeSet ? settings.waveVolume : 0xFFFFFFFFu);
 
   KRStatus st = gSound.device->enable(true);
   return (st & 0xFFFF) ? st : KRStatus(0);

@@ -1,9 +1,15 @@
-// The stored wave-output volume.
+// The device's wave-output volume: the one the waveform-output device plays
+// at, kept in the saved framework settings.
 #include "platform/sound/kr_wave_volume.h"
 
-namespace {
-uint32_t gWaveVolume = 0xFFFFFFFFu;
-}
+#include "audio/au_waveout.h"
+#include "platform/storage/kr_preferences.h"
 
-uint32_t KRGetWaveVolume() { return gWaveVolume; }
-void KRSetWaveVolume(uint32_t volume) { gWaveVolume = volume; }
+uint32_t KRGetWaveVolume() { return AuGetWaveOutVolume(); }
+
+void KRSetWaveVolume(uint32_t volume) {
+  AuSetWaveOutVolume(volume);
+  KRFrameworkSettings& s = KRGetFrameworkSettings();
+  s.waveVolume = volume;
+  s.waveVolumeSet = 1;
+}

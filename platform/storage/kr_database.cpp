@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -735,6 +736,34 @@ uint8_t CKRRecordDatabaseWin32::getRecordAttributes(uint32_t n) const {
 CKRResourceDatabaseWin32* KRNewResourceDatabase() { return new (std::nothrow) CKRResourceDatabaseWin32; }
 CKRRecordDatabaseWin32* KRNewRecordDatabase() { return new (std::nothrow) CKRRecordDatabaseWin32; }
 
+KRDatabaseLookup KRLookUpDatabaseFile(const std::u16string& name) {
+  KRDatabaseLookup out;
+  const std::string fileName = host::toUtf8(name) + ".pdb";
+  if (!krdb::isSafeFileName(fileName)) return out;
+  for (int folder = 0; folder < krdb::kFolderCount; ++folder) {
+    std::string dir;
+    if (!folderPath(folder, dir)) continue;
+    if (folder == krdb::kFolderCurrent) {
+      // Named as the folder it is.
+      char here[4096];
+      if (::getcwd(here, sizeof here)) dir = here;
+    }
+    out.folders.emplace_back(folder == krdb::kFolderCurrent ? std::string() : krdb::folderSettingName(folder), dir);
+    if (out.path.empty()) findFileInFolder(dir, fileName, out.path);
+  }
+  return out;
+}
+
+std::string KRDatabaseFileDamage(const std::string& path, uint32_t creator) {
+  if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+  KRDatabaseHeader h;
+  if (krdb::readFileHeader(path, h) != kKROk) return "too short for a data file";
+  if (h.creator != creator) return "not a data file of this game";
+  DatabaseState whole(h.isResourceDatabase());
+  if (whole.readFile(path, false) != kKROk) return "cut short or damaged: its entries do not fit the file";
+  return {};
+}
+
 // ---------------------------------------------------------------------------
 // Names.
 
@@ -752,35 +781,30 @@ bool namesMatch(std::u16string_view a, std::u16string_view b) {
 }
 
 KRStatus setAside(const std::u16string& name, const std::string& suffix, std::string* movedTo) {
-  const std::string fileName = host::toUtf8(name) + ".pdb";
-  if (!isSafeFileName(fileName.substr(0, fileName.size() - 4)) || suffix.find('/') != std::string::npos)
-    return kKRErrNoDatabase;
-  for (int folder = 0; folder < kFolderCount; ++folder) {
-    std::string dir, p;
-    if (!folderPath(folder, dir) || !findFileInFolder(dir, fileName, p)) continue;
-    for (int n = 1; n < 1000; ++n) {
-      const std::string target = p + suffix + (n > 1 ? "-" + std::to_string(n) : std::string());
-      // A hard link is made only where nothing is: an earlier file of
-      // that name stays as it was.
-      if (::link(p.c_str(), target.c_str()) == 0) {
-        if (::unlink(p.c_str()) != 0) {
-          ::unlink(target.c_str());
-          return kKRErrGeneral;
-        }
-        if (movedTo) *movedTo = target;
-        return kKROk;
+  if (suffix.find('/') != std::string::npos) return kKRErrNoDatabase;
+  const std::string p = KRLookUpDatabaseFile(name).path;
+  if (p.empty()) return kKRErrNoDatabase;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string target = p + suffix + (n > 1 ? "-" + std::to_string(n) : std::string());
+    // A hard link is made only where nothing is: an earlier file of that
+    // name stays as it was.
+    if (::link(p.c_str(), target.c_str()) == 0) {
+      if (::unlink(p.c_str()) != 0) {
+        ::unlink(target.c_str());
+        return kKRErrGeneral;
       }
-      if (errno == EEXIST) continue;
-      // A file system without hard links: a free name, then a rename.
-      struct stat st;
-      if (::lstat(target.c_str(), &st) == 0) continue;
-      if (::rename(p.c_str(), target.c_str()) != 0) return kKRErrGeneral;
       if (movedTo) *movedTo = target;
       return kKROk;
     }
-    return kKRErrGeneral;
+    if (errno == EEXIST) continue;
+    // A file system without hard links: a free name, then a rename.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) continue;
+    if (::rename(p.c_str(), target.c_str()) != 0) return kKRErrGeneral;
+    if (movedTo) *movedTo = target;
+    return kKROk;
   }
-  return kKRErrNoDatabase;
+  return kKRErrGeneral;
 }
 
 }  // namespace krdb

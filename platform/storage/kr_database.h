@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/bytes.h"
@@ -421,3 +422,19 @@ class CKRRecordDatabaseWin32 : public CKRRecordDatabase {
 // (The resource database's core() gives the folder search.)
 CKRResourceDatabaseWin32* KRNewResourceDatabase();
 CKRRecordDatabaseWin32* KRNewRecordDatabase();
+
+// Where a database of a name is looked for, to name it when it is missing
+// or damaged: the folders searched, in order, each with its setting's name
+// ("SaveDir", "InstallDir", "SaveDir0" ...; "" for the current folder), and
+// the first file of that name found in them (empty when none is).
+struct KRDatabaseLookup {
+  std::vector<std::pair<std::string, std::string>> folders;  // setting, folder
+  std::string path;
+};
+KRDatabaseLookup KRLookUpDatabaseFile(const std::u16string& name);
+// Why the file at a path is no whole database of that creator: empty when
+// it reads whole (header, entry list and every entry's data), else a short
+// reason (the system's reason when it cannot be read, "too short for a
+// data file", "not a data file of this game", "cut
+// short or damaged: its entries do not fit the file").
+std::string KRDatabaseFileDamage(const std::string& path, uint32_t creator);

@@ -45,6 +45,8 @@ void encodeSaved(const KRFrameworkSettings& s, uint8_t out[kSavedSize]) {
   le::put16(out + kSavedOffEffectsVolume, s.effectsVolume);
   out[kSavedOffMusicOff] = s.musicOff;
   out[kSavedOffEffectsOff] = s.effectsOff;
+  le::put32(out + kSavedOffWaveVolume, s.waveVolume);
+  out[kSavedOffWaveVolumeSet] = s.waveVolumeSet;
   le::put16(out + kSavedOffLanguage, s.language);
   le::put32(out + kSavedOffOrientation, s.wantedOrientation);
 }
@@ -57,6 +59,8 @@ void decodeSaved(const uint8_t in[kSavedSize], KRFrameworkSettings& s) {
   s.effectsVolume = le::u16(in + kSavedOffEffectsVolume);
   s.musicOff = in[kSavedOffMusicOff];
   s.effectsOff = in[kSavedOffEffectsOff];
+  s.waveVolume = le::u32(in + kSavedOffWaveVolume);
+  s.waveVolumeSet = in[kSavedOffWaveVolumeSet];
   s.language = le::u16(in + kSavedOffLanguage);
   s.wantedOrientation = le::u32(in + kSavedOffOrientation);
 }

@@ -32,6 +32,11 @@ struct KRFrameworkSettings {
   uint8_t effectsOff = 0;
   uint16_t language = 0;  // a Windows locale id
   uint32_t wantedOrientation = 0;
+  // The device's wave-output volume (kr_wave_volume.h), kept here by this
+  // desktop, whose system keeps none; only read when the flag is set (a
+  // record written before it has 0 there).
+  uint32_t waveVolume = 0;
+  uint8_t waveVolumeSet = 0;
 };
 
 namespace krprefs {
@@ -56,6 +61,8 @@ constexpr uint32_t kSavedOffMusicVolume = 178;
 constexpr uint32_t kSavedOffEffectsVolume = 180;
 constexpr uint32_t kSavedOffMusicOff = 182;
 constexpr uint32_t kSavedOffEffectsOff = 183;
+constexpr uint32_t kSavedOffWaveVolume = 184;
+constexpr uint32_t kSavedOffWaveVolumeSet = 188;
 constexpr uint32_t kSavedOffLanguage = 194;
 constexpr uint32_t kSavedOffOrientation = 196;
 

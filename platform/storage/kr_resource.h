@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/bytes.h"
 #include "host/kr_types.h"
@@ -54,6 +55,10 @@ class CKRResourceManager {
   // A new resource holding the text of a string id, or null.
   KRResource* getString(uint16_t id);
   uint16_t findRemappedId(uint32_t type, uint16_t id) const;
+  // The file of the source getResource would take the resource from (the
+  // remapped id first), to name it when the resource does not decode;
+  // empty when no file source has it.
+  std::string filePathOf(uint32_t type, uint16_t id);
   int hasGraphicsMode(int16_t mode) const;
   KRStatus setGraphicsModeAndLanguage(int16_t mode, uint16_t language);
   KRStatus removeSource(CKRResourceSource* source);

@@ -133,6 +133,19 @@ KRResource* CKRResourceManager::getResource(uint32_t type, uint16_t id, bool exa
   return impl_->ask(type, id);
 }
 
+std::string CKRResourceManager::filePathOf(uint32_t type, uint16_t id) {
+  for (uint16_t wanted : {findRemappedId(type, id), id}) {
+    if (wanted == krres::kNoId) continue;
+    for (CKRResourceSource* s : impl_->sources) {
+      if (KRResource* r = s->getResource(type, wanted)) {
+        KRFreeResource(r);
+        return s->filePath();
+      }
+    }
+  }
+  return {};
+}
+
 KRResource* CKRResourceManager::getString(uint16_t id) {
   for (CKRResourceSource* s : impl_->sources) {
     if (!s->hasStringSet()) continue;

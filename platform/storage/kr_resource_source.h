@@ -32,6 +32,9 @@ class CKRResourceSource {
   virtual KRStatus preload(const KRPreloadRequest* chain) = 0;
   virtual KRStatus loadAll() = 0;
   virtual KRStatus unloadAll() = 0;
+  // The file the source reads, to name it when its data is damaged; empty
+  // for a source that is no file.
+  virtual std::string filePath() const { return {}; }
 
   // Chooses the string set of this source's "qSTH" for a language and
   // graphics mode; without a header, or when no set scores, the source has
@@ -83,6 +86,7 @@ class CKRResourceSourcePDB : public CKRResourceSource {
   KRStatus unloadAll() override;
 
   CKRResourceDatabaseWin32* database() const { return database_; }
+  std::string filePath() const override;
 
  private:
   CKRResourceSourcePDB() = default;

@@ -27,6 +27,8 @@ CKRResourceSourcePDB* CKRResourceSourcePDB::fromPath(const std::string& path, bo
 
 CKRResourceSourcePDB::~CKRResourceSourcePDB() { delete database_; }
 
+std::string CKRResourceSourcePDB::filePath() const { return database_ ? database_->path() : std::string(); }
+
 KRResource* CKRResourceSourcePDB::getResource(uint32_t type, uint16_t id) {
   if (id == krres::kNoId || !database_) return nullptr;
   uint8_t* data = database_->getResource(type, id);

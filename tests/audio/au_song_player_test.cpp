@@ -576,6 +576,68 @@ TEST(SongPlayerVoices, ChannelPansCountFromTheLeft) {
   }
 }
 
+TEST(SongPlayerVoices, ItVoicesTakeThePanOfTheChannelWhoseNoteTheyPlay) {
+  // Four channels panned 4, 7, 10 and 7 of 16. With instruments, voices are
+  // handed out from any free one: the notes on channels 1 to 3 take voices
+  // 0 to 2, and each must sound at its own channel's pan (the mixer's pan
+  // mirrors it: 16 - pan).
+  ITDesc desc = itSong(4);
+  desc.flags = 4;
+  desc.speed = 1;
+  const uint8_t pans[4] = {16, 28, 40, 28};
+  std::copy(std::begin(pans), std::end(pans), desc.pan);
+  desc.patterns[0].rows[0] = {{1, 60, 1, -1, 0, 0}, {2, 60, 1, -1, 0, 0}, {3, 60, 1, -1, 0, 0}};
+  // Row 1: S8x on channel 2 moves that channel; its next note (row 2)
+  // keeps the new pan, on whichever voice it lands.
+  desc.patterns[0].rows[1] = {{2, -1, 0, -1, fx('S'), 0x82}};
+  desc.patterns[0].rows[2] = {{2, 62, 1, -1, 0, 0}};
+  ITRig rig(buildIT(desc).file);
+  auto* it = static_cast<AuImpulseTrackerPlayer*>(rig.player.get());
+  rig.ticks(1);
+  for (int c = 1; c < 4; ++c) {
+    ASSERT_GE(it->voiceOf(c), 0) << c;
+    EXPECT_EQ(rig.voice(it->voiceOf(c))->pan(), 16 - pans[c] / 4) << "channel " << c;
+  }
+  rig.ticks(2);
+  ASSERT_GE(it->voiceOf(2), 0);
+  EXPECT_EQ(rig.voice(it->voiceOf(2))->pan(), 16 - 2);
+}
+
+TEST(SongPlayerVoices, ItMutedChannelsAreSilentButTheirJumpsCount) {
+  // Channel 0 sounds; channel 1 is muted (bit 7 over pan 32) and is the
+  // last channel, so the song's channel count is 1. Its note is not heard,
+  // but its break (order 0 row 2: C05) and jump (order 1 row 6: B00) run.
+  ITDesc desc = itSong(1);
+  desc.speed = 1;
+  desc.pan[1] = 0x80 | 32;
+  desc.orders = {0, 1, 255};
+  desc.patterns.resize(2);
+  desc.patterns[0].rows[2] = {{1, -1, 0, -1, fx('C'), 0x05}};
+  desc.patterns[1].rows[6] = {{1, -1, 0, -1, fx('B'), 0}};
+  ITRig rig(buildIT(desc).file);
+  EXPECT_EQ(rig.song.channel(1)->enabled, 0);
+  EXPECT_EQ(rig.song.channel(1)->muted, 1);
+  struct Step {
+    int ticks, order, row;
+  } steps[] = {{3, 0, 2}, {1, 1, 5}, {1, 1, 6}, {1, 0, 0}};
+  for (const Step& s : steps) {
+    rig.ticks(s.ticks);
+    EXPECT_EQ(rig.player->orderIndex(), s.order);
+    EXPECT_EQ(rig.player->row(), s.row);
+  }
+
+  // A muted channel below one that sounds keeps its voice, silent.
+  ITDesc quiet = itSong(2);
+  quiet.pan[0] = 0x80 | 32;
+  quiet.patterns[0].rows[0] = {{0, 60, 1, -1, 0, 0}};
+  ITRig muted(buildIT(quiet).file);
+  EXPECT_EQ(muted.player->songChannelCount(), 2);
+  EXPECT_EQ(renderSides(muted.mixer, 2000).first, 0);
+  quiet.pan[0] = 32;
+  ITRig heard(buildIT(quiet).file);
+  EXPECT_GT(renderSides(heard.mixer, 2000).first, 0);
+}
+
 TEST(SongPlayerVoices, SongsWiderThanTheMixerGiveVoicesToTheChannelsThatPlay) {
   // 32 enabled channels and 4 reserved voices leave 28 mixer voices.
   {  // S3M: notes on channels 29 to 31 only.
@@ -632,7 +694,7 @@ TEST(SongPlayerVoices, UnsignedAndPackedSamplesPlayAsTheirLevels) {
   struct Case {
     const char* what;
     bool it, wide;
-    uint8_t pack;  // S3M packing
+    uint8_t pack;  // S3M packing; IT convert flags (0: unsigned)
     Bytes frame;   // one sample value, repeated
     bool heard;
   } cases[] = {
@@ -643,6 +705,7 @@ TEST(SongPlayerVoices, UnsignedAndPackedSamplesPlayAsTheirLevels) {
       {"IT unsigned 8-bit, middle", true, false, 0, {0x80}, false},
       {"IT unsigned 8-bit, above", true, false, 0, {0xC0}, true},
       {"IT unsigned 16-bit, middle", true, true, 0, {0x00, 0x80}, false},
+      {"IT convert 0xFF (packed deltas): silent whatever its bytes", true, false, 0xFF, {0x5A}, false},
   };
   for (const Case& c : cases) {
     Bytes data;
@@ -651,13 +714,13 @@ TEST(SongPlayerVoices, UnsignedAndPackedSamplesPlayAsTheirLevels) {
     if (c.it) {
       ITDesc desc = itSong(1);
       desc.samples[0].flags = uint8_t(1 | 16 | (c.wide ? 2 : 0));
-      desc.samples[0].convert = 0;  // unsigned
+      desc.samples[0].convert = c.pack;
       desc.samples[0].length = 256;
       desc.samples[0].data = data;
       desc.patterns[0].rows[0] = {{0, 60, 1, -1, 0, 0}};
       ITRig rig(buildIT(desc).file);
       level = renderSides(rig.mixer, 1000);
-      EXPECT_TRUE(rig.mixer.channel(4)->isPlaying()) << c.what;
+      EXPECT_EQ(rig.mixer.channel(4)->isPlaying(), c.pack == 0) << c.what;
     } else {
       S3MDesc desc = s3mSong(1);
       desc.sampleFormat = 2;  // unsigned

@@ -124,7 +124,7 @@ TEST_F(DemoForm, MoreOpensTheSecondFormWhoseGadgetsTellTheirEvents) {
   ASSERT_EQ(forms->getTopFormId(), CAppDemoMoreForm::kFormId) << "status: " << host::toUtf8(status());
   CKRFForm* more = forms->getTopForm();
   ASSERT_NE(dynamic_cast<CAppDemoMoreForm*>(more), nullptr);
-  EXPECT_EQ(status(more), u"Pick a row, an item or a colour");
+  EXPECT_EQ(status(more), u"Pick a row, an item or a color");
   // The whole form lies on the 240x320 screen.
   for (uint16_t id = CAppDemoMoreForm::kStatus; id <= CAppDemoMoreForm::kBack; ++id) {
     ASSERT_NE(more->getGadget(id), nullptr) << id;

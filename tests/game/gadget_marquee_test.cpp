@@ -120,7 +120,8 @@ TEST_F(MarqueeTest, CategoryRisesFromBelowIntoTheMiddle) {
   const int left = kStripX + kCaptionMiddleX;
   EXPECT_EQ(firstRowWith(left, left + 25, kGlyphColour), kStripY + kCaptionMiddleY + 2);
   EXPECT_EQ(pixel(left, kStripY + kCaptionMiddleY + 2), kGlyphColour);
-  EXPECT_EQ(pixel(left - 1, kStripY + kCaptionMiddleY + 2), 0);
+  // Left of it only the dark plate behind the caption.
+  EXPECT_NE(pixel(left - 1, kStripY + kCaptionMiddleY + 2), kGlyphColour);
 }
 
 // A short message rises in, stays and leaves through the top; a long one
@@ -285,6 +286,36 @@ TEST_F(MarqueeTest, TheSpriteLoopsWhileAnimating) {
   frame(12);
   drawAll(m);
   EXPECT_EQ(pixel(spriteX, kStripY), colourOf(659));
+}
+
+// A caption in the strip keeps its letters whole: the sprite, which would
+// stand over the caption's middle, sparkles at both of its ends, and a dark
+// plate lies behind it inside the strip only.
+TEST_F(MarqueeTest, TheSpriteStandsBesideACaptionItWouldHide) {
+  // A strip 8 high: the caption in its middle reaches up into the sprite's rows.
+  constexpr int16_t kLow = 8;
+  M* m = add<M>(M::makeTemplate(1290, kStripX, kStripY, kStripW, kLow, kFont, 0));
+  start(m, u"HELLO", M::kSlideDown);
+  ASSERT_EQ(m->queueCommand(M::kSlideUp, 10), 0);
+  frames(3);
+  ASSERT_EQ(m->queueCount(), 0);
+  m->setSpriteShown(1);
+  drawAll(m);
+  const KRRect caption = {int16_t(kStripX + m->captionX()), int16_t(kStripY + m->captionY() + 2), 25,
+                          int16_t(kLineHeight)};
+  ASSERT_LT(caption.y, kStripY + 4);
+  EXPECT_EQ(count(caption, colourOf(658)), 0);
+  EXPECT_EQ(count({kStripX, kStripY, kStripW, kLow}, colourOf(658)), 2 * 24);
+  const int left = caption.x - kLineHeight / 2 - 6, right = caption.x + caption.width + kLineHeight / 2;
+  const int y = caption.y + (kLineHeight - 4) / 2;
+  EXPECT_EQ(pixel(left, y), colourOf(658));
+  EXPECT_EQ(pixel(right, y), colourOf(658));
+  // The plate: behind the letters, never outside the strip.
+  const uint16_t plate = pixel(caption.x - 1, caption.y);
+  EXPECT_NE(plate, 0);
+  EXPECT_NE(plate, kGlyphColour);
+  EXPECT_EQ(count({0, 0, 240, kStripY}, plate), 0);
+  EXPECT_EQ(count({0, int16_t(kStripY + kLow), 240, int16_t(320 - kStripY - kLow)}, plate), 0);
 }
 
 // A strip in a group placed away from the screen's corner shows its caption

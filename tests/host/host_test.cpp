@@ -49,6 +49,52 @@ TEST(InstanceLock, OnlyOneHolderPerFolder) {
   EXPECT_TRUE(b.acquire(folder));
 }
 
+// A save folder that cannot be one says why, and only a folder locked by
+// another holder reads as held elsewhere.
+TEST(InstanceLock, AnUnusableFolderGivesTheSystemsReason) {
+  TempDir dir;
+  std::ofstream(dir.file("file")) << "not a folder";
+  const struct {
+    std::string folder;
+    int error;
+  } cases[] = {
+      {dir.file("file"), ENOTDIR},             // a file
+      {dir.file("file") + "/below", ENOTDIR},  // a path under a file
+      {"", ENOENT},
+  };
+  for (const auto& c : cases) {
+    host::InstanceLock lock;
+    EXPECT_FALSE(lock.acquire(c.folder)) << c.folder;
+    EXPECT_EQ(lock.error(), c.error) << c.folder;
+    EXPECT_FALSE(lock.heldElsewhere()) << c.folder;
+  }
+  host::InstanceLock first, second;
+  ASSERT_TRUE(first.acquire(dir.path()));
+  EXPECT_FALSE(second.acquire(dir.path()));
+  EXPECT_TRUE(second.heldElsewhere());
+}
+
+TEST(DeviceScreen, OnlyTheOfferedSizesParse) {
+  EXPECT_EQ(host::parseDeviceScreen("240x320"), (host::DeviceScreen{240, 320}));
+  EXPECT_EQ(host::parseDeviceScreen("480x640"), (host::DeviceScreen{480, 640}));
+  EXPECT_EQ(host::parseDeviceScreen("480x800"), (host::DeviceScreen{480, 800}));
+  for (const char* bad : {"", "320x240", "640x480", "480X640", " 480x640", "480x640 ", "480x6400", "480", "x", "big"})
+    EXPECT_EQ(host::parseDeviceScreen(bad), std::nullopt) << bad;
+  EXPECT_EQ(host::DeviceScreen{}, (host::DeviceScreen{480, 640})) << "the default";
+}
+
+TEST(DebugLines, OnlyANonZeroNumberTurnsThemOn) {
+  const std::pair<const char*, bool> cases[] = {{"1", true}, {"2", true}, {"-1", true}, {"0", false},
+                                                {"00", false}, {"", false}, {"no", false}, {"1x", false}};
+  for (auto [value, on] : cases) {
+    ScopedEnv env("VANTELO_DEBUG", value);
+    EXPECT_EQ(host::debugLinesWanted(), on) << "'" << value << "'";
+  }
+  ScopedEnv env("VANTELO_DEBUG", "1");
+  ::unsetenv("VANTELO_DEBUG");
+  EXPECT_FALSE(host::debugLinesWanted());
+}
+
 TEST(Utf, RoundTripsAndReplacesBadInput) {
   std::u16string text = u"Caf\u00e9 \u4e2d \U0001F600";
   EXPECT_EQ(host::fromUtf8(host::toUtf8(text)), text);

@@ -4,6 +4,8 @@
 // events into device positions (SDL's dummy video driver).
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <SDL.h>
 
 #include "host/sdl/sdl_backend.h"
@@ -122,6 +124,31 @@ TEST(WindowView, OpensAtTheLargestWholeFactorThatFitsTheDesktop) {
 
 // The real back end keeps the device screen's size whatever the window's,
 // and hands the window procedure device positions for mouse events.
+// The system's message box grows as wide as its longest line: a text is
+// broken so that no line is longer than the box may be.
+TEST(MessageBoxText, LinesAreBrokenToFitTheScreen) {
+  const struct {
+    const char* text;
+    size_t columns;
+    const char* lines;
+  } cases[] = {
+      {"short", 20, "short"},
+      {"one two three four five six", 10, "one two\nthree four\nfive six"},
+      {"kept\nline ends", 20, "kept\nline ends"},
+      {"a /very/long/path/to/the/data.pdb here", 16, "a /very/long/\npath/to/the/\ndata.pdb here"},
+      {"abcdefghijklmnopqrstuvwxyz", 10, "abcdefghij\nklmnopqrst\nuvwxyz"},
+      {"caf\xC3\xA9 caf\xC3\xA9", 9, "caf\xC3\xA9 caf\xC3\xA9"},  // characters, not bytes
+      {"  blanks   between  ", 40, "blanks between"},
+      {"", 10, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host::wrapLines(c.text, c.columns), c.lines) << c.text;
+  // A long word with no place to break is cut at the width.
+  std::istringstream lines(host::wrapLines(std::string(400, 'w') + " and more", 56));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) EXPECT_LE(line.size(), 56u) << line;
+  EXPECT_EQ(count, 8);
+}
+
 TEST(SdlBackendView, MouseEventsArriveInDevicePixels) {
   ScopedEnv video("SDL_VIDEODRIVER", "dummy");
   auto backend = host::makeSdlBackend();

@@ -8,6 +8,7 @@
 
 #include "host/headless/headless_backend.h"
 #include "krf/core/krf_application.h"
+#include "krf/forms/krf_form.h"
 #include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_device.h"
 #include "platform/shell/kr_startup.h"
@@ -99,6 +100,37 @@ TEST_F(UITest, KeysReachTheTopForm) {
   EXPECT_EQ(ui.forms()->keys, (std::vector<Call>{{38, 1}, {13, 1}, {112, 1}}));
 }
 
+// A form that needs no resource to open.
+class BareForm : public CKRFForm {
+ public:
+  KRStatus open(uint16_t, uint32_t) override { return 0; }
+};
+
+// A soft key acts on the form it was pressed over: when another form is on
+// top at its release (the box it was pressed on closed by itself and the
+// game beneath shows other soft keys), the release does nothing.
+TEST_F(UITest, ASoftKeyReleasedOverAnotherFormDoesNothing) {
+  TestUI ui(nullptr);
+  ASSERT_EQ(ui.init(), 0);
+  send(ui, krui::kMsgKeyDown, 113);
+  ASSERT_EQ(ui.forms()->openForm(1, new BareForm, 0), 0);
+  EXPECT_EQ(send(ui, krui::kMsgKeyUp, 113), 1);
+  EXPECT_TRUE(ui.forms()->keys.empty());
+  // A release with no press.
+  EXPECT_EQ(send(ui, krui::kMsgKeyUp, 112), 1);
+  EXPECT_TRUE(ui.forms()->keys.empty());
+  // The form's soft keys changed between press and release (the game
+  // moved on from "Skip" to "Buzz"): the release does nothing either.
+  send(ui, krui::kMsgKeyDown, 113);
+  ui.forms()->getTopForm()->setMenuId(12);
+  EXPECT_EQ(send(ui, krui::kMsgKeyUp, 113), 1);
+  EXPECT_TRUE(ui.forms()->keys.empty());
+  // Pressed and released over the same form and soft keys.
+  send(ui, krui::kMsgKeyDown, 113);
+  EXPECT_EQ(send(ui, krui::kMsgKeyUp, 113), 1);
+  EXPECT_EQ(ui.forms()->keys, (std::vector<Call>{{113, 1}}));
+}
+
 TEST_F(UITest, DesktopFocusAndMenuKeysAreNavigationKeys) {
   TestUI ui(nullptr);
   ASSERT_EQ(ui.init(), 0);
@@ -119,12 +151,14 @@ TEST_F(UITest, EnterIsDeliveredOnceOnAPocketPC) {
   EXPECT_EQ(send(ui, krui::kMsgChar, 'a'), 1);   // other characters pass
   EXPECT_EQ(send(ui, krui::kMsgChar, 13), 2);    // the character of the Enter press
   EXPECT_EQ(send(ui, krui::kMsgChar, 13), 1);    // a later one passes
+  // A soft key types no character: a "p" (112) typed while F1 is held is
+  // the letter, not the soft key's character.
   send(ui, krui::kMsgKeyDown, 112);
-  EXPECT_EQ(send(ui, krui::kMsgChar, 112), 2);
+  EXPECT_EQ(send(ui, krui::kMsgChar, 112), 1);
   // The action key only notes Enter, so its character is swallowed too.
   EXPECT_EQ(send(ui, krui::kMsgKeyDown, 134), 2);
   EXPECT_EQ(send(ui, krui::kMsgChar, 13), 2);
-  EXPECT_EQ(ui.forms()->keys, (std::vector<Call>{{13, 1}, {'a', 0}, {13, 0}}));
+  EXPECT_EQ(ui.forms()->keys, (std::vector<Call>{{13, 1}, {'a', 0}, {13, 0}, {112, 0}}));
 }
 
 TEST_F(UITest, OnASmartPhoneAnyCharacterAfterEnterIsSwallowedOnce) {

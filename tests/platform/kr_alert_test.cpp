@@ -68,3 +68,47 @@ TEST(KRAlert, CompiledInAlerts) {
   EXPECT_EQ(b->messageBoxes()[0].caption, u"More memory required");
   EXPECT_EQ(b->messageBoxes()[0].flags, 0x10010u);  // "Exit" shows an OK button
 }
+
+// Notices go to the program's own boxes once a handler takes them; before
+// that, or when the handler cannot show one, the host's message box shows
+// it. The alerts of failures always take the host's box.
+TEST(KRAlert, NoticesGoToTheHandlerOnceThereIsOne) {
+  struct Seen {
+    std::u16string text, caption;
+    bool take = true;
+    int calls = 0;
+  } seen;
+  auto handler = [](const std::u16string& text, const std::u16string& caption, void* user) {
+    auto* s = static_cast<Seen*>(user);
+    ++s->calls;
+    s->text = text;
+    s->caption = caption;
+    return s->take;
+  };
+  host::HeadlessBackend* b = useHeadless();
+  b->scriptMessageBoxAnswer(mb::IDCANCEL);
+  EXPECT_EQ(KRShowNotice(u"before", u"Caption", mb::OKCANCEL), mb::IDCANCEL);
+  ASSERT_EQ(b->messageBoxes().size(), 1u);
+
+  KRSetNoticeHandler(handler, &seen);
+  EXPECT_EQ(KRShowNotice(u"taken", u"Caption", mb::TOPMOST), mb::IDOK);
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.text, u"taken");
+  EXPECT_EQ(seen.caption, u"Caption");
+  EXPECT_EQ(b->messageBoxes().size(), 1u);
+  // A failure's alert is never the handler's.
+  KRShowAlertText(u"ERROR|Title|Text|OK");
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(b->messageBoxes().size(), 2u);
+  // The handler could not show it: the host's box does.
+  seen.take = false;
+  KRShowNotice(u"refused", u"Caption", mb::TOPMOST);
+  EXPECT_EQ(seen.calls, 2);
+  EXPECT_EQ(b->messageBoxes().size(), 3u);
+
+  KRSetNoticeHandler(nullptr, &seen);
+  KRShowNotice(u"after", u"Caption", mb::TOPMOST);
+  EXPECT_EQ(seen.calls, 2);
+  EXPECT_EQ(b->messageBoxes().size(), 4u);
+  host::setBackend(nullptr);
+}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -770,4 +771,49 @@ TEST(KRDatabaseSearch, NameLongerThanTheHeaderFieldIsFoundAndOpensAgain) {
   EXPECT_EQ(found, longName);
   ASSERT_EQ(db.open(found, kCreator, kQRES, false, false), 0);
   EXPECT_EQ(db.name(), longName.substr(0, 31));
+}
+
+// Naming a data file: where a name is looked for, the file found, and what
+// is wrong with a file that does not read whole, for every cut and for
+// foreign and unreadable files.
+TEST(KRDatabaseLookup, NamesTheFoldersTheFileAndItsDamage) {
+  TestFolders folders;
+  const std::string save = folders.use("SaveDir");
+  const std::string install = folders.use("InstallDir");
+  const std::string numbered = folders.use("SaveDir4");
+  {
+    const KRDatabaseLookup missing = KRLookUpDatabaseFile(u"Game-Data");
+    EXPECT_EQ(missing.path, "");
+    const std::vector<std::pair<std::string, std::string>> searched = {
+        {"SaveDir", save}, {"InstallDir", install}, {"SaveDir4", numbered}, {"", folders.cwd()}};
+    EXPECT_EQ(missing.folders, searched);
+  }
+  const std::vector<uint8_t> whole =
+      resourceImage("Game-Data", kQRES, kCreator, {{kQRES, 1, pattern(40, 1)}, {kQRES, 2, pattern(30, 2)}});
+  writeBytes(install + "/Game-Data.pdb", whole);
+  EXPECT_EQ(KRLookUpDatabaseFile(u"Game-Data").path, install + "/Game-Data.pdb");
+  EXPECT_EQ(KRDatabaseFileDamage(install + "/Game-Data.pdb", kCreator), "");
+  EXPECT_EQ(KRDatabaseFileDamage(install + "/Game-Data.pdb", KRFourCC("KRZP")), "not a data file of this game");
+
+  // Every cut: none crashes; one short of the entry list and the first
+  // entry's data is damage (a cut in the last entry's data leaves a file
+  // that reads, shorter: the entries' sizes come from their offsets).
+  const std::string cut = install + "/Cut.pdb";
+  const size_t firstData = krdb::firstDataOffset(true, 2);
+  for (size_t n = 0; n < whole.size(); ++n) {
+    writeBytes(cut, std::vector<uint8_t>(whole.begin(), whole.begin() + long(n)));
+    const std::string damage = KRDatabaseFileDamage(cut, kCreator);
+    if (n < krdb::kHeaderSize) EXPECT_EQ(damage, "too short for a data file") << n;
+    else if (n < firstData + 40) EXPECT_FALSE(damage.empty()) << n;
+  }
+  // Entries pointing past the end, and a file that cannot be read.
+  std::vector<uint8_t> pastTheEnd = whole;
+  std::fill(pastTheEnd.begin() + 84, pastTheEnd.begin() + 88, uint8_t(0x7F));
+  writeBytes(cut, pastTheEnd);
+  EXPECT_EQ(KRDatabaseFileDamage(cut, kCreator), "cut short or damaged: its entries do not fit the file");
+  if (::geteuid() != 0) {
+    ::chmod(cut.c_str(), 0);
+    EXPECT_EQ(KRDatabaseFileDamage(cut, kCreator), std::strerror(EACCES));
+  }
+  EXPECT_EQ(KRDatabaseFileDamage(install + "/None.pdb", kCreator), std::strerror(ENOENT));
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/kr_http.h"
+#include "support/loopback_listener.h"
 
 namespace {
 
@@ -35,18 +36,11 @@ class TestServer {
  public:
   explicit TestServer(std::vector<Reply> replies, int acceptWaitMs = 5000)
       : replies_(std::move(replies)), acceptWaitMs_(acceptWaitMs) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 4) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    fd_ = listenOnLoopback(&port_);
+    if (fd_ < 0) {
       ADD_FAILURE() << "test server cannot listen";
       return;
     }
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] { run(); });
   }
   ~TestServer() {
@@ -274,6 +268,8 @@ TEST(HttpClient, RefusedConnectionFailsTheConnectStep) {
 }
 
 TEST(HttpClient, SecureRequestIsNeverSentInTheClear) {
+  // A plain server answers the TLS greeting with plain HTTP: the handshake
+  // fails, and the request itself never leaves the client.
   TestServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}, 300);
   CKRAsyncHttpWin32 http;
   ASSERT_EQ(http.setUrl(server.url("/secret").c_str()), kKROk);
@@ -281,7 +277,8 @@ TEST(HttpClient, SecureRequestIsNeverSentInTheClear) {
   EXPECT_TRUE(http.secure());
   runToEnd(http);
   EXPECT_EQ(http.status(), kKRHttpConnectFailed);
-  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(http.failure().empty());
+  for (const std::string& r : server.requests()) EXPECT_EQ(r.find("secret"), std::string::npos);
 }
 
 TEST(HttpClient, StartWhileBusyLeavesTheRunningRequestAlone) {

@@ -123,6 +123,8 @@ TEST_F(Preferences, FrameworkSettingsRoundTrip) {
   s.effectsOff = 0;
   s.language = 1036;
   s.wantedOrientation = 2;
+  s.waveVolume = 0xABCD4000u;
+  s.waveVolumeSet = 1;
   ASSERT_EQ(_WriteFrameworkSettings(), 0);
   EXPECT_EQ(KRGetPreferencesSize(krprefs::kFrameworkId, false), 12u);
   EXPECT_EQ(KRGetPreferencesSize(krprefs::kFrameworkId, true), 200u);
@@ -140,6 +142,8 @@ TEST_F(Preferences, FrameworkSettingsRoundTrip) {
   EXPECT_EQ(s.musicOff, 1);
   EXPECT_EQ(s.language, 1036);
   EXPECT_EQ(s.wantedOrientation, 2u);
+  EXPECT_EQ(s.waveVolume, 0xABCD4000u);
+  EXPECT_EQ(s.waveVolumeSet, 1);
 
   // The record images at the offsets of their on-file layout, little-endian.
   uint8_t saved[200];
@@ -151,6 +155,8 @@ TEST_F(Preferences, FrameworkSettingsRoundTrip) {
   EXPECT_EQ(saved[182], 1);
   EXPECT_EQ(le::u16(saved + 194), 1036);
   EXPECT_EQ(le::u32(saved + 196), 2u);
+  EXPECT_EQ(le::u32(saved + 184), 0xABCD4000u);  // in bytes no earlier field uses
+  EXPECT_EQ(saved[188], 1);
   uint8_t unsaved[12];
   ASSERT_EQ(KRReadPreferences(krprefs::kFrameworkId, false, unsaved, 12, false), 0);
   EXPECT_EQ(le::u16(unsaved), 7);

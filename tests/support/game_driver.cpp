@@ -12,6 +12,7 @@
 #include "krf/gadgets/krf_gadget.h"
 #include "krf/menus/krf_menu.h"
 #include "krf/services/krf_ui.h"
+#include "platform/shell/kr_app_hooks.h"
 #include "platform/shell/kr_device.h"
 #include "tests/support/app_started.h"
 
@@ -128,9 +129,17 @@ void GameDriver::command(uint16_t commandId) {
   top->handleCommandEvent(&e);
 }
 
-void GameDriver::key(uint16_t code) {
-  if (app()) app()->handleKey(code, 0);
+int GameDriver::message(uint32_t message, uint32_t wParam, uint32_t lParam) {
+  KRFWindowMessage m{host::kMainWindow, message, wParam, lParam};
+  return app() ? app()->handleSystemEvent(&m) : 2;
 }
+
+void GameDriver::key(uint16_t code) {
+  message(wm::KEYDOWN, code, 1);
+  message(wm::KEYUP, code, 1 | (3u << 30));
+}
+
+void GameDriver::type(char16_t c) { message(wm::CHAR, c, 1); }
 
 bool GameDriver::pressOnTop(uint16_t gadgetId) {
   CKRFForm* top = topForm();
@@ -162,7 +171,7 @@ int GameDriver::typeSolution() {
     const CAppGameBoard* board = g->board();
     const CAppGameBoardTile* tile = board ? board->tile(board->entryCursor()) : nullptr;
     if (!tile) break;
-    key(tile->letter());
+    type(tile->letter());
     ++typed;
   }
   return typed;

@@ -78,11 +78,15 @@ class GameDriver {
   bool runUntil(const std::function<bool()>& done, int limit = 40000);
 
   // Input. A button event for the game form's gadget (as its handler sends
-  // it); a soft-key command to the top form; a key down through the
-  // application.
+  // it); a soft-key command to the top form; a window message as the window
+  // procedure hands it to the application (what a back end posts: keys,
+  // typed characters); a key (a virtual-key code) pressed and released; a
+  // typed character.
   void press(uint16_t buttonId);
   void command(uint16_t commandId);
+  int message(uint32_t message, uint32_t wParam, uint32_t lParam);
   void key(uint16_t code);
+  void type(char16_t c);
   // The setup screens as the person works them: a button event for a
   // gadget of the top form (true when the form took it).
   bool pressOnTop(uint16_t gadgetId);
@@ -91,8 +95,8 @@ class GameDriver {
   // its first steps are run. False when it did not start.
   bool restartApp(const std::function<void()>& between = {});
   const std::string& saveFolder() const;
-  // The person's solution: the letter of the board's entry cursor typed on
-  // the keyboard while the person is solving; the count typed.
+  // The person's solution: the letter of the board's entry cursor typed
+  // while the person is solving; the count typed.
   int typeSolution();
   // The person's move when it is its turn in phase 1: buzz or solve at
   // once. True when it acted.

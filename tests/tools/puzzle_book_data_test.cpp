@@ -118,6 +118,45 @@ TEST_F(PuzzleBookData, EveryRoadsideRoundHasLettersToCollect) {
   }
 }
 
+// Over every puzzle a journey plays (both games of each stop and the
+// roadside rounds): no word of four letters or more answers more than two
+// puzzles, and few answers open with an article.
+TEST_F(PuzzleBookData, PlayedAnswersDoNotRepeatTheirWords) {
+  std::vector<int32_t> played;
+  for (uint32_t stop = 0; stop < apppuz::kStopCount; ++stop)
+    for (uint32_t game = 0; game < apppuz::kGamesPerStop; ++game)
+      for (uint32_t round = 0; round < apppuz::kRoundsPerGame; ++round)
+        played.push_back(db_.getPuzzleId(int(stop), int(game), int(round)));
+  for (int n = 0; n < int(apppuz::kStopCount) / 2; ++n) played.push_back(db_.getPuzzleId(10, n, 0));
+  std::map<std::string, std::vector<std::string>> answersOf;  // word -> the answers using it
+  size_t articles = 0;
+  for (int32_t id : played) {
+    ASSERT_GE(id, 0);
+    const Answer a = puzzle(id);
+    const std::string words(a.words.begin(), a.words.end());
+    std::set<std::string> seen;
+    std::string word;
+    for (size_t i = 0; i <= words.size(); ++i) {
+      const char c = i < words.size() ? words[i] : ' ';
+      if ((c >= 'A' && c <= 'Z') || c == '\'') {
+        word += c;
+        continue;
+      }
+      if (word.size() >= 4 && seen.insert(word).second) answersOf[word].push_back(words);
+      word.clear();
+    }
+    for (const char* article : {"A ", "AN ", "THE "})
+      if (words.rfind(article, 0) == 0) ++articles;
+  }
+  EXPECT_EQ(played.size(), 125u);
+  for (const auto& [word, answers] : answersOf) {
+    std::string all;
+    for (const std::string& a : answers) all += " / " + a;
+    EXPECT_LE(answers.size(), 2u) << word << " answers" << all;
+  }
+  EXPECT_LE(articles, played.size() / 12) << "answers opening with A, AN or THE";
+}
+
 TEST_F(PuzzleBookData, TheBookIsLargeAndVaried) {
   CKRResourceDatabaseWin32 file;
   ASSERT_EQ(file.openPath(path_, false), 0);

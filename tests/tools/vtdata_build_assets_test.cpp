@@ -18,6 +18,7 @@
 #include "tools/vtdata/vtdata_export.h"
 #include "tools/vtdata/vtdata_image.h"
 #include "tools/vtdata/vtdata_sound.h"
+#include "tools/vtdata/vtdata_svg.h"
 
 namespace {
 
@@ -177,6 +178,37 @@ sprites = { 1 = "#wide", 2 = "art/sheet.svg#small", 3 = "art/pic.png" }
   db.releaseResource(kKRTypeBst, 200);
   KRStopGraphicsBlob();
   KRGetStartupRecord().spriteMapLength = 0;
+}
+
+// A drawing that many entries name is read and parsed once per build, and
+// every entry's pieces are drawn from it, whatever the path that names it.
+TEST_F(BuildAssets, EachDrawingIsParsedOncePerBuild) {
+  std::string error;
+  const uint64_t before = vtdata::svgDocumentsParsed();
+  ASSERT_EQ(build(R"(
+[[image]]
+id = 100
+svg = "art/sheet.svg#small"
+[[image]]
+id = 101
+svg = "art/sheet.svg"
+[[sprites]]
+id = 200
+svg = "art/sheet.svg"
+sprites = { 1 = "#wide", 2 = "#small" }
+[[sprites]]
+id = 201
+svg = "art/sheet.svg"
+scale = 2
+sprites = { 3 = "#wide", 4 = "art/sheet.svg#small" }
+[[sprites]]
+id = 202
+sprites = { 5 = "art/sheet.svg#wide" }
+)", error), 0) << error;
+  EXPECT_EQ(vtdata::svgDocumentsParsed() - before, 1u);
+  // Each build reads its drawings afresh: an edited drawing is seen.
+  ASSERT_EQ(build("[[image]]\nid = 100\nsvg = \"art/sheet.svg#small\"\n", error), 0) << error;
+  EXPECT_EQ(vtdata::svgDocumentsParsed() - before, 2u);
 }
 
 TEST_F(BuildAssets, BadEntriesAreClearErrors) {

@@ -222,6 +222,42 @@ TEST_F(DataTool, BuildRefusesBadSources) {
   EXPECT_EQ(vtdata::buildDataFile(folders_.root() + "/missing.toml", folders_.root() + "/X.pdb", error), -1);
 }
 
+// Every character of a text must have a glyph in the fonts: a mark the
+// code page has but the fonts lack is refused, naming the string and the
+// mark; the fonts' letters, marks, spaces and line breaks pass.
+TEST_F(DataTool, BuildRefusesATextTheFontsCannotDraw) {
+  const std::string head =
+      "name = \"X\"\ncreator = \"KRZP\"\n[ids]\nhelp = 40\n[strings]\nfirst_block = 1\n[[strings.set]]\n"
+      "language = 1033\n[strings.set.texts]\nhelp = ";
+  struct Case {
+    const char* text;
+    const char* refused;  // the character named, or null when it builds
+  } cases[] = {
+      {"\"ten stops; see\"", ";"},
+      {"\"50% off\"", "%"},
+      {"\"a_b\"", "_"},
+      {"\"<b>\"", "<"},
+      {"\"caf\u00e9 \u00a3 & \u00bfqu\u00e9? \\\"#1\\\"\\nnext line\"", nullptr},
+      {"\"ABC xyz 0-9 !$'-,.?:/+()={}@\"", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string src = writeSource(folders_.root(), head + c.text + "\n");
+    const std::string out = folders_.root() + "/X.pdb";
+    std::filesystem::remove(out);
+    std::string error;
+    const KRStatus st = vtdata::buildDataFile(src, out, error);
+    if (!c.refused) {
+      EXPECT_EQ(st, 0) << error;
+      continue;
+    }
+    EXPECT_EQ(st, -1);
+    EXPECT_NE(error.find("string 40 ('help')"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::string("'") + c.refused + "', which the fonts cannot draw"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
 TEST_F(DataTool, TheDataSetsFirstFileGivesTheProgramsTexts) {
   std::string dir = std::string(VANTELO_BUILD_DIR) + "/data";
   ASSERT_TRUE(std::filesystem::exists(dir + "/Vantelo-Strings.pdb"));

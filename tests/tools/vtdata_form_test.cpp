@@ -47,6 +47,7 @@ creator = "KRZP"
 [ids]
 t_title = 9000
 t_press = 9001
+t_marks = 9002
 t_untexted = 9050
 [strings]
 first_block = 1000
@@ -55,6 +56,7 @@ language = 1033
 [strings.set.texts]
 t_title = "Demo"
 t_press = "Press"
+t_marks = "Demo; Press"
 )";
 
 const char* kFormsHead = R"(
@@ -71,8 +73,13 @@ sprites = { img_a = "p.png", img_b = "p.png", img_c = "p.png" }
 [[font]]
 id = 901
 size = 8
-repertoire = "ABC"
+repertoire = "ABCDPemors"
 base_id = 4600
+[[font]]
+id = 902
+size = 8
+repertoire = "DEMOPRS"
+base_id = 4700
 )";
 
 // A form with one gadget of most kinds, a group and its child.
@@ -379,6 +386,14 @@ TEST_F(FormBuild, RefusesFaultyFormsNamingTheFormAndTheGadget) {
       {label + "font = \"img_b\"\n", labelA + "font: 4501 ('img_b') is not the first glyph of a glyph set"},
       {label + "caption = \"t_untexted\"\n", labelA + "caption: 9050 ('t_untexted') is not a string with a text"},
       {label + "caption = \"nosuch\"\n", labelA + "caption: 'nosuch' is no id of the data set's [ids]"},
+      // A text its font cannot draw: capitals only, or a mark the font lacks.
+      {label + "caption = \"t_title\"\nfont = 4700\n",
+       labelA + "caption 9000 ('t_title') has 'e', which font 4700 cannot draw"},
+      {form + "[[form.gadget]]\nkind = \"button\"\nid = 3\ncaption = \"t_marks\"\nfont = 4600\n",
+       "form 9000, gadget 3: caption 9002 ('t_marks') has ';', which font 4600 cannot draw"},
+      {"[[form]]\nid = 9000\nwidth = \"form_width\"\n[form.full_screen]\nleft_button = { text = \"t_press\", "
+       "font = 4700 }\n",
+       "form 9000: text 9001 ('t_press') has 'r', which font 4700 cannot draw"},
       {"[[form]]\nid = 9000\nwidth = \"form_width\"\ntitle = 9001\ntitle_bar = [4500, 4501, 1]\n",
        "form 9000: title_bar[2]: 1 is not an image"},
       // Gadget names.

@@ -96,6 +96,7 @@ struct Builder {
   std::map<std::string, uint16_t> ids;
   std::string error;
   std::string folder;  // of the source file; relative paths start here
+  std::map<std::string, SvgFile> svgFiles;  // by path, opened once per build
 
   std::string path(const std::string& p) const { return (p.empty() || p[0] == '/') ? p : folder + p; }
 
@@ -143,10 +144,9 @@ struct Builder {
       int64_t quality = 75;
       if (t.get("quality") && !integer(t.get("quality"), 1, 100, quality, "image.quality")) return false;
       o.quality = int(quality);
-      SvgFiles sheets;
       RgbaImage image;
       std::string e;
-      if (!picture(ref, std::string(), scale, sheets, image)) return false;
+      if (!picture(ref, std::string(), scale, image)) return false;
       if (!writePln(image, o, item.data, e)) return fail(ref + ": " + e);
       items.push_back(std::move(item));
       return true;
@@ -185,14 +185,13 @@ struct Builder {
       }
       const toml::table* files = t["sprites"].as_table();
       if (!files || files->empty()) return fail("sprites.sprites must name at least one picture");
-      SvgFiles sheets;
       std::vector<SpriteSource> list;
       for (const auto& [key, value] : *files) {
         SpriteSource sprite;
         if (!id(std::string(key.str()), sprite.id)) return false;
         auto ref = value.value<std::string>();
         if (!ref || ref->empty()) return fail("sprite " + std::string(key.str()) + " must name a picture");
-        if (!picture(*ref, sheet, scale, sheets, sprite.image)) {
+        if (!picture(*ref, sheet, scale, sprite.image)) {
           error = what + ": " + error;
           return false;
         }
@@ -313,9 +312,9 @@ struct Builder {
     return true;
   }
 
-  // The picture a reference names, SVG files opened once per entry.
-  using SvgFiles = std::map<std::string, SvgFile>;
-  bool picture(const std::string& ref, const std::string& sheet, SvgScale scale, SvgFiles& sheets, RgbaImage& out) {
+  // The picture a reference names. An SVG file is read and parsed once per
+  // build and every picture of it is drawn from that one document.
+  bool picture(const std::string& ref, const std::string& sheet, SvgScale scale, RgbaImage& out) {
     std::string e;
     if (!isSvgRef(ref)) {
       if (!readPng(path(ref), out, e)) return fail(e);
@@ -329,11 +328,12 @@ struct Builder {
       if (sheet.empty()) return fail("'" + ref + "' names an element, but the entry gives no svg file");
       file = sheet;
     }
-    auto it = sheets.find(file);
-    if (it == sheets.end()) {
+    const std::string where = path(file);
+    auto it = svgFiles.find(where);
+    if (it == svgFiles.end()) {
       SvgFile svg;
-      if (!svg.open(path(file), e)) return fail(e);
-      it = sheets.emplace(file, std::move(svg)).first;
+      if (!svg.open(where, e)) return fail(e);
+      it = svgFiles.emplace(where, std::move(svg)).first;
     }
     return it->second.render(element, scale, out, e) || fail(e);
   }
@@ -406,7 +406,12 @@ struct Builder {
           if (!id(std::string(key.str()), sid)) return false;
           auto text = value.value<std::string>();
           if (!text) return fail("text '" + std::string(key.str()) + "' must be a string");
-          if (!src->texts.emplace(sid, host::fromUtf8(*text)).second)
+          const std::u16string wide = host::fromUtf8(*text);
+          for (char16_t ch : wide)
+            if (ch != u' ' && ch != u'\n' && !fontsHoldGlyph(ch))
+              return fail("string " + std::to_string(sid) + " ('" + std::string(key.str()) + "') has '" +
+                          host::toUtf8(std::u16string(1, ch)) + "', which the fonts cannot draw");
+          if (!src->texts.emplace(sid, wide).second)
             return fail("string " + std::to_string(sid) + " ('" + std::string(key.str()) +
                         "') is given twice in one set");
         }

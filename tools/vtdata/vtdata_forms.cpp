@@ -311,6 +311,9 @@ struct FormWriter {
   int current = 0;             // reading order of the gadget being written
   int nextOrdinal = 0;          // of the next gadget collect() meets
   int ordinal = 0;              // of the next gadget list() writes
+  // The font and the texts of the record being written, for drawn().
+  uint16_t drawnFont = 0xFFFF;
+  std::vector<std::pair<std::string, uint16_t>> drawnTexts;  // key, string id
 
   bool fail(const std::string& message) {
     error = form + (gadget.empty() ? "" : ", " + gadget) + ": " + message;
@@ -417,6 +420,9 @@ struct FormWriter {
           const std::set<uint16_t>& set =
               f.type == T::String ? index.strings : f.type == T::Image ? index.images : index.fonts;
           if (!set.count(v16)) return fail(key + ": " + std::to_string(v16) + (n->is_string() ? " (" + show(*n) + ")" : "") + " is not " + what);
+          if (f.type == T::Font && (key == "font" || key == "caption_font")) drawnFont = v16;
+          if (f.type == T::String && (key == "caption" || key == "text" || key == "alt_caption"))
+            drawnTexts.push_back({key + " " + std::to_string(v16) + (n->is_string() ? " (" + show(*n) + ")" : ""), v16});
         }
         b.u16(off, v16);
         return true;
@@ -491,6 +497,27 @@ struct FormWriter {
         const std::string key = std::string(f.key) + "[" + std::to_string(i) + "]";
         if (!one(a ? a->get(i) : nullptr, f, key, b, base + f.offset + i * width(f.type))) return false;
       }
+    }
+    return true;
+  }
+
+  // The fields of a record whose texts its font draws: every character of
+  // its caption or text must be a glyph of that font.
+  bool drawnFields(const toml::table& t, std::initializer_list<Fields> lists, Bytes& b, uint32_t base = 0) {
+    drawnFont = 0xFFFF;
+    drawnTexts.clear();
+    for (Fields l : lists)
+      if (!fields(t, l, b, base)) return false;
+    const auto glyphs = index.glyphs.find(drawnFont);
+    if (glyphs == index.glyphs.end()) return true;
+    for (const auto& [what, id] : drawnTexts) {
+      const auto texts = index.texts.find(id);
+      if (texts == index.texts.end()) continue;
+      for (const std::u16string& text : texts->second)
+        for (char16_t c : text)
+          if (c != u' ' && c != u'\n' && glyphs->second.find(c) == std::u16string::npos)
+            return fail(what + " has '" + host::toUtf8(std::u16string(1, c)) + "', which font " +
+                        std::to_string(drawnFont) + " cannot draw");
     }
     return true;
   }
@@ -723,7 +750,7 @@ struct FormWriter {
       if (d && !gadgetRef(*d, std::string("neighbours.") + directions[i], false, n)) return false;
       b.u16(rec::kNeighbours + 2 * i, n);
     }
-    if (!fields(g, kind->fields, b) || !fields(g, kind->extra, b)) return false;
+    if (!drawnFields(g, {kind->fields, kind->extra}, b)) return false;
     // What the program would refuse to show.
     if (kind->kind == kKRFGadgetKindTable && b.b[rec::table::kVisibleRows] == 0)
       return fail("visible_rows must be 1 or more (the program makes no table of no visible rows)");
@@ -803,7 +830,7 @@ struct FormWriter {
         if (!bt) return fail(std::string(which) + " must be a table");
         if (!onlyKeys(*bt, {kCaptionButton}, {})) return false;
         b.u8(base + frm::iform::kPresent, 1);
-        if (!fields(*bt, kCaptionButton, b, base)) return false;
+        if (!drawnFields(*bt, {kCaptionButton}, b, base)) return false;
       }
       block = b.b;
       flags |= frm::kFlagFullScreen;
@@ -966,8 +993,18 @@ bool indexDataSet(const std::vector<std::pair<std::string, const toml::table*>>&
         const toml::table* t = n.as_table();
         if (!t) continue;
         const int64_t base = (*t)["base_id"].value_or(int64_t(0));
-        if (base >= 0 && base < 0xFFFF && codePoints((*t)["repertoire"].value_or(std::string())) > 0)
+        const std::string repertoire = (*t)["repertoire"].value_or(std::string());
+        if (base >= 0 && base < 0xFFFF && codePoints(repertoire) > 0) {
+          const std::u16string held = host::fromUtf8(repertoire);
+          auto [it, fresh] = index.glyphs.emplace(uint16_t(base), held);
+          if (!fresh) {
+            std::u16string both;
+            for (char16_t c : it->second)
+              if (held.find(c) != std::u16string::npos) both += c;
+            it->second = both;
+          }
           index.fonts.insert(uint16_t(base));
+        }
       }
     }
     if (const toml::array* sets = (*root)["strings"]["set"].as_array()) {
@@ -975,10 +1012,10 @@ bool indexDataSet(const std::vector<std::pair<std::string, const toml::table*>>&
         const toml::table* texts = n.is_table() ? (*n.as_table())["texts"].as_table() : nullptr;
         if (!texts) continue;
         for (const auto& [key, value] : *texts) {
-          (void)value;
           uint16_t id = 0;
           if (!resolve(name, std::string(key.str()), id)) return false;
           index.strings.insert(id);
+          index.texts[id].push_back(host::fromUtf8(value.value_or(std::string())));
         }
       }
     }

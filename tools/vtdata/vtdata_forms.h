@@ -26,6 +26,10 @@ struct DataSetIndex {
   std::set<uint16_t> images;              // blob ids of [[sprites]] entries
   std::set<uint16_t> fonts;               // first glyphs of [[font]] entries
   std::set<uint16_t> strings;             // string ids with a text in a string set
+  // The characters each glyph set of a font holds (of several sets, those
+  // all of them hold), by the font's first glyph.
+  std::map<uint16_t, std::u16string> glyphs;
+  std::map<uint16_t, std::vector<std::u16string>> texts;  // of each string id, in every set
 };
 
 // An id by name (an entry of `names`) or as decimal text below 0xFFFF.
@@ -39,7 +43,9 @@ bool indexDataSet(const std::vector<std::pair<std::string, const toml::table*>>&
                   std::string& error);
 
 // Checks and writes every [[form]] of a source as a "qFRM" resource. False
-// and a message naming the form and the gadget at the first fault.
+// and a message naming the form and the gadget at the first fault, among
+// them a caption or text drawn in a font whose glyphs lack one of its
+// characters (form titles, which forms may raise to capitals, aside).
 bool buildForms(const toml::table& root, const DataSetIndex& index, const vtlayout::Source* layout,
                 std::vector<ResourceItem>& items, std::string& error);
 

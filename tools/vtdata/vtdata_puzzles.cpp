@@ -12,7 +12,6 @@
 #include <map>
 #include <set>
 
-#include "game/core/app_application.h"
 #include "game/board/app_board_layout.h"
 #include "game/board/app_puzzle_db.h"
 #include "host/host.h"
@@ -57,9 +56,7 @@ bool checkCategory(const std::u16string& category, std::string& error) {
     return false;
   }
   for (char16_t c : category) {
-    bool glyph = c == u' ';
-    for (const char16_t* p = kAppGlyphRepertoire; *p && !glyph; ++p) glyph = *p == c;
-    if (!glyph) {
+    if (c != u' ' && !fontsHoldGlyph(c)) {
       error = "the category has '" + host::toUtf8(std::u16string(1, c)) + "', which has no glyph";
       return false;
     }

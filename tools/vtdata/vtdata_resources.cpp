@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "game/core/app_application.h"
 #include "host/bytes.h"
 #include "platform/storage/kr_database.h"
 #include "platform/shell/kr_text.h"
@@ -21,6 +22,12 @@ bool narrow(const std::u16string& text, std::string& out) {
   return true;
 }
 }  // namespace
+
+bool fontsHoldGlyph(char16_t c) {
+  for (const char16_t* p = kAppGlyphRepertoire; *p; ++p)
+    if (*p == c) return true;
+  return false;
+}
 
 KRStatus buildStringBlock(const std::map<uint16_t, std::string>& texts, std::vector<uint8_t>& out) {
   out.clear();

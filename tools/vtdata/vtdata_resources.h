@@ -38,6 +38,11 @@ struct StringSetSource {
 KRStatus buildStringSets(const std::vector<StringSetSource>& sets, uint16_t blockCount, uint16_t firstBlock,
                          std::vector<ResourceItem>& out, std::string& error);
 
+// Whether the program's fonts hold a glyph for a character: the glyph
+// repertoire every font of the data set is built from (the space and the
+// line break are drawn as gaps, not glyphs).
+bool fontsHoldGlyph(char16_t c);
+
 // One "qSTB" of entries (id, 8-bit text); -1 when it does not fit.
 KRStatus buildStringBlock(const std::map<uint16_t, std::string>& texts, std::vector<uint8_t>& out);
 

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -26,6 +27,8 @@ namespace vtdata {
 namespace {
 // Larger pictures than any screen mode needs are a mistake in the source.
 constexpr int kMaxSide = 4096;
+
+std::atomic<uint64_t> documentsParsed{0};
 
 RsvgHandle* handleOf(void* p) { return static_cast<RsvgHandle*>(p); }
 
@@ -107,6 +110,7 @@ bool SvgFile::open(const std::string& path, std::string& error) {
   GError* e = nullptr;
   RsvgHandle* h = rsvg_handle_new_from_gfile_sync(file, RSVG_HANDLE_FLAGS_NONE, nullptr, &e);
   g_object_unref(file);
+  ++documentsParsed;
   if (!h) {
     error = path + ": " + takeMessage(e, "not a readable SVG file");
     return false;
@@ -194,6 +198,8 @@ bool SvgFile::render(const std::string& element, SvgScale scale, RgbaImage& out,
   out = std::move(picture);
   return true;
 }
+
+uint64_t svgDocumentsParsed() { return documentsParsed.load(); }
 
 bool renderSvg(const std::string& path, const std::string& element, SvgScale scale, RgbaImage& out,
                std::string& error) {

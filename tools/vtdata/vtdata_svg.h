@@ -48,6 +48,9 @@ class SvgFile {
   double width_ = 0, height_ = 0;
 };
 
+// How many SVG documents this process has read and parsed so far.
+uint64_t svgDocumentsParsed();
+
 // Opens and renders in one step.
 bool renderSvg(const std::string& path, const std::string& element, SvgScale scale, RgbaImage& out,
                std::string& error);

@@ -268,6 +268,13 @@ void CAppGameForm::startRoadsideRound() {
 void CAppGameForm::endGame(uint32_t reason) {
   endReason_ = reason;
   updateButtons();
+  // Over the game-over screen nothing on the game screen can be pressed:
+  // no button stays lit.
+  for (CAppGadgetMyButton* b : {spinButton_, vowelButton_, solveButton_, prizeButton_})
+    if (b) {
+      b->setEnabled(0);
+      b->invalidate();
+    }
   if (board_) board_->showSolution();
 
   // The roadside round is played on the form of a game that has already
@@ -319,6 +326,7 @@ void CAppGameForm::recordStatistics() {
 // ---- The phase machine ---------------------------------------------------------
 
 int CAppGameForm::tick() {
+  redrawBannerRowOnChange();
   if (paused_) return 2;
 
   for (int i = 0; i < playerCount_; ++i)
@@ -522,7 +530,10 @@ void CAppGameForm::stepBeforeSolve() {
 // ---- Input -------------------------------------------------------------------------
 
 int CAppGameForm::applySkipRule() {
-  if ((phase_ == kPhaseRoundStart || roundType_ != kTossUp) && board_ && !board_->isIdle()) {
+  // The board's solve entry is no reveal to hurry: finishing it would end
+  // the entry, and the next letter typed would fail the solve.
+  const bool revealing = board_ && !board_->isIdle() && board_->state() != CAppGameBoard::kSolveEntry;
+  if ((phase_ == kPhaseRoundStart || roundType_ != kTossUp) && revealing) {
     skipRoundTitle();
     board_->finishReveals();
     return 1;

@@ -490,6 +490,15 @@ class CAppGameForm : public CKRFForm {
   // The pictures this form holds: the backdrop plane, the wheels' backdrop.
   enum : uint8_t { kHeldBackdrop = 1, kHeldWheelBackdrop = 2, kBackdropBuilt = 4 };
   uint8_t heldImages() const { return heldImages_; }
+  // Places on the screen of what the form draws itself: the banners' row
+  // along the top of the wheel window (the message box opens below it),
+  // "BEST ROUND" on its plate in that row, and the power bar's label.
+  KRRect bannerRowRect() const;
+  KRRect bestRoundRect() const;
+  KRRect powerLabelRect() const;
+  // The banners' row along the wheel window's top redrawn when a banner or
+  // the best-round display came or went (every tick).
+  void redrawBannerRowOnChange();
   const TitleBulb& titleBulb(int i) const { return titleBulbs_[i >= 0 && i < kTitleBulbs ? i : 0]; }
   uint8_t titleSteps() const { return titleSteps_; }
   bool titleTextShown() const { return titleTextShown_ != 0; }
@@ -531,5 +540,6 @@ class CAppGameForm : public CKRFForm {
   void invalidateOverlay();
   void placeOverlayPicture(uint16_t picture, bool keepBottom);
   uint8_t heldImages_ = 0;
+  uint8_t bannerRowShown_ = 0;
   uint8_t heldSets_[kHeldSetLimit / 8] = {};
 };

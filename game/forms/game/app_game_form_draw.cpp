@@ -2,6 +2,7 @@
 // round title, the side sparkle, the jackpot plaque, the power bar, the
 // countdown, the banners, the bonus prize overlay and the best-round
 // display with its fireworks.
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -16,6 +17,7 @@
 #include "game/wheel/app_wheel.h"
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_text.h"
+#include "krf/gadgets/krf_gadget.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/services/krf_audio.h"
@@ -30,7 +32,7 @@ int16_t L(int index) { return CAppGameForm::layoutAt(uint16_t(index)); }
 constexpr int kBackdropPlane = 1;
 constexpr int kFirstStopPicture = 5;
 constexpr uint16_t kBackdropSet = 129;
-constexpr uint16_t kBackdropPieces = 3357;
+constexpr uint16_t kBackdropPieces = 3357, kFarScenery = 3355;
 constexpr uint16_t kPanelPictures = 558, kSideLeft = 565, kSideRight = 566;
 constexpr uint16_t kJackpotPlaque = 607, kBarEmpty = 608, kBarFull = 609;
 constexpr uint16_t kBannerKeepTurn = 616, kBannerPrize = 617, kBannerMystery = 618;
@@ -40,6 +42,7 @@ constexpr uint16_t kOverlayBase = 796, kPrizeCard = 816, kPrizeBanner = 820;
 constexpr uint16_t kTitleSample = 4007;
 constexpr uint16_t kFontText = 0, kFontTitle = 755;
 constexpr uint16_t kMirror = 0x1000;
+constexpr const char16_t* kPowerLabel = u"Power:";
 
 // The ten skies, top colour then bottom colour.
 constexpr uint8_t kSkies[10][2][3] = {
@@ -112,6 +115,11 @@ KRStatus CAppGameForm::buildBackdrop() {
     const uint8_t(&sky)[2][3] = kSkies[stop];
     g->fillGradientRect(0, 0, L(864), L(603), CKRFGraphics::makeColour(sky[0][0], sky[0][1], sky[0][2]),
                         CKRFGraphics::makeColour(sky[1][0], sky[1][1], sky[1][2]), 255);
+    // The tall screen's far scenery, in two halves, stands behind the podium.
+    if (L(602) > 0) {
+      g->drawImage(kFarScenery, 0, L(602));
+      g->drawImage(kFarScenery + 1, g->getImageWidth(kFarScenery), L(602));
+    }
     for (int k = 0; k < 4; ++k) g->drawImage(kBackdropPieces + k, L(600) + k * L(601), L(599));
     g->flip();
     g->drawToScreen();
@@ -143,8 +151,17 @@ int CAppGameForm::drawBackground() {
       g->drawImage(kSideRight, contentRect.x + L(767) + 3 * L(770), contentRect.y + L(768));
     }
   }
-  for (CAppGamePlayer* p : players_)
-    if (p) p->draw();
+  // While the wheels turn every contestant is inactive but stays in play:
+  // a panel redrawn then keeps its highlight and money, as the others'
+  // untouched panels keep theirs.
+  const bool wheelsTurning = phase_ == kPhaseSpin || phase_ == kPhaseWheels || phase_ == kPhaseBonusWheel;
+  const bool soloRound = roundType_ == kBonus || roundType_ == kRoadside;
+  for (int i = 0; i < 3; ++i) {
+    CAppGamePlayer* p = players_[i];
+    if (!p) continue;
+    p->draw();
+    if (wheelsTurning && i < playerCount_ && (!soloRound || i == 0)) p->drawHeld();
+  }
   if (smallWheel_) smallWheel_->redraw(255);
   return 1;
 }
@@ -157,15 +174,25 @@ int CAppGameForm::drawForeground() {
   drawSparkle();
   drawJackpotPlaque();
   if (titleRunning_) drawRoundTitle();
-  if (overlayState_ != kNoOverlay) drawPrizeOverlay();
+  if (overlayState_ != kNoOverlay) {
+    drawPrizeOverlay();
+    // The contestant stands in front of the prize, never behind it, and
+    // the category stays readable over the plaque folded away above the
+    // board.
+    for (uint16_t id : {kAvatarGadgets[0], kCaptionStrip}) {
+      KRRect r;
+      CKRFGadget* gadget = getGadget(id);
+      if (gadget && gadget->isVisible() && getGadgetRect(id, &r) && g->isRectRecordDirty(r)) gadget->draw(r, 255);
+    }
+  }
   if (bestRoundDisplay_) {
     g->flip();
     fireworks_.draw();
-    const int x = contentRect.x + L(687), w = L(688);
-    if (fonts()) {
-      fonts()->drawTextLine(u"BEST", x, contentRect.y + L(686) + L(685), w, 1, kFontTitle, 255);
-      fonts()->drawTextLine(u"ROUND", x, contentRect.y + L(686) + L(684), w, 1, kFontTitle, 255);
-    }
+    // On a plate in the banners' row along the wheel window's top, where
+    // it leaves the solved puzzle's tiles in view.
+    const KRRect r = bestRoundRect();
+    g->fillRect(r.x, r.y, r.width, r.height, CKRFGraphics::makeColour(20, 30, 90), 0, 200);
+    if (fonts()) fonts()->drawTextLine(u"BEST ROUND", r.x, r.y + (r.height - L(861)) / 2, r.width, 1, kFontTitle, 255);
   }
   if (keyboard_) keyboard_->draw();
   if (phase_ == kPhasePower) {
@@ -183,6 +210,41 @@ int CAppGameForm::drawForeground() {
   for (uint16_t b : banners)
     if (b) g->drawImage(b, contentRect.x + (L(864) - g->getImageWidth(b)) / 2, contentRect.y + L(776));
   return 1;
+}
+
+KRRect CAppGameForm::bannerRowRect() const {
+  CKRFGraphics* g = application_ ? application_->graphics() : nullptr;
+  int h = L(861) + 4;
+  for (uint16_t b : {kBannerKeepTurn, kBannerPrize, kBannerMystery})
+    if (g) h = std::max(h, g->getImageHeight(b));
+  return {int16_t(contentRect.x), int16_t(contentRect.y + L(776)), L(864), int16_t(h)};
+}
+
+KRRect CAppGameForm::bestRoundRect() const {
+  CKRFGraphics* g = application_ ? application_->graphics() : nullptr;
+  KRRect r = bannerRowRect();
+  const int w = std::max(g ? g->getImageWidth(kBannerPrize) : 0, L(864) / 2);
+  r.x = int16_t(r.x + (r.width - w) / 2);
+  r.width = int16_t(w);
+  return r;
+}
+
+KRRect CAppGameForm::powerLabelRect() const {
+  // Left of the bar, half a line's height apart, centred on the bar's height.
+  CKRFFontManager* f = application_ ? application_->fontManager() : nullptr;
+  const int w = f ? f->getTextWidth(kPowerLabel, kFontText) : 0;
+  const int right = contentRect.x + L(755) - L(861) / 2;
+  return {int16_t(right - w), int16_t(contentRect.y + L(754) + (L(753) - L(861)) / 2), int16_t(w), L(861)};
+}
+
+void CAppGameForm::redrawBannerRowOnChange() {
+  const uint8_t shown = uint8_t(keepTurnBanner_ | prizeBanner_ << 1 | mysteryBanner_ << 2 | bestRoundDisplay_ << 3);
+  if (shown == bannerRowShown_) return;
+  bannerRowShown_ = shown;
+  // The row lies above the message box, which does not cover it: it is
+  // drawn again whenever what it shows changes.
+  const KRRect r = bannerRowRect();
+  redrawRect(int16_t(r.x - contentRect.x), int16_t(r.y - contentRect.y), r.width, r.height);
 }
 
 void CAppGameForm::drawCentredText(const char16_t* text, int y, uint16_t font) {
@@ -217,7 +279,8 @@ void CAppGameForm::drawPowerBar() {
   const int x = contentRect.x + L(755), y = contentRect.y + L(754);
   const int width = int(power_) * L(752) / 100;
   if (!g->isRectDirty(x, y, width, L(753))) return;
-  if (fonts()) fonts()->drawTextLine(u"Power:", contentRect.x, y + 1, L(755), 2, kFontText, 255);
+  const KRRect label = powerLabelRect();
+  if (fonts()) fonts()->drawTextLine(kPowerLabel, label.x, label.y, label.width, 0, kFontText, 255);
   g->drawImage(kBarEmpty, x, y);
   g->flip();
   // The full bar shows up to the power, never past its own picture.

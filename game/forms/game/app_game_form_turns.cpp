@@ -5,6 +5,7 @@
 #include "game/avatars/app_avatar.h"
 #include "game/board/app_game_board.h"
 #include "game/forms/game/app_game_form.h"
+#include "game/forms/journey/app_stats_form.h"
 #include "game/forms/title/app_message_form.h"
 #include "game/forms/user/app_user_form.h"
 #include "game/gadgets/app_gadget_marquee.h"
@@ -773,9 +774,7 @@ void CAppGameForm::puzzleSolved() {
   if (roundType_ == kRoadside) {
     char16_t text[kBoxName];
     textOf(kTextRoadsideSolved, text, kBoxName);
-    std::u16string digits;
-    for (char ch : std::to_string(roadsidePrize)) digits += char16_t(ch);
-    KRStrCat(text, digits.c_str());
+    KRStrCat(text, CAppFormStats::groupThousands(roadsidePrize).c_str());
     if (CAppDinkyForm* box = openMessageBox(kTextRoadsideSolved, kMenuOk)) box->setText(text);
     if (userForm_)
       for (char16_t& l : userForm_->collectedLetters) l = 0;

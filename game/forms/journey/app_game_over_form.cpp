@@ -3,6 +3,7 @@
 #include "game/core/app_application.h"
 #include "game/forms/game/app_game_form.h"
 #include "game/forms/journey/app_map_form_support.h"
+#include "game/forms/journey/app_stats_form.h"
 #include "game/forms/user/app_user_form.h"
 #include "krf/core/krf_text.h"
 #include "krf/forms/krf_form_handler.h"
@@ -38,12 +39,13 @@ void CAppGameOverForm::setMessage(uint16_t textId) {
   switch (textId) {
     case kBonusNotSolved:
       s = appjourney::text(this, textId, 100);
-      appjourney::replaceToken(s, u"#t", appjourney::decimal(user_ ? user_->gameWinnings : 0));
+      // Amounts read as the statistics show them: "$37,800".
+      appjourney::replaceToken(s, u"#t", CAppFormStats::groupThousands(user_ ? user_->gameWinnings : 0));
       break;
     case kBonusDone:
       s = appjourney::text(this, textId, 100);
-      appjourney::replaceToken(s, u"#n", appjourney::decimal(user_ ? user_->bonusRoundScore : 0));
-      appjourney::replaceToken(s, u"#t", appjourney::decimal(user_ ? user_->gameWinnings : 0));
+      appjourney::replaceToken(s, u"#n", CAppFormStats::groupThousands(user_ ? user_->bonusRoundScore : 0));
+      appjourney::replaceToken(s, u"#t", CAppFormStats::groupThousands(user_ ? user_->gameWinnings : 0));
       break;
     case kLettersWon:
       s = appjourney::text(this, textId, 100);

@@ -214,7 +214,7 @@ int CAppFormMap::handleControlEvent(KRFGadgetEvent* event) {
 }
 
 int CAppFormMap::handleKeyEvent(KRFKeyEvent* event) {
-  if (travelling_) return 2;
+  if (travelling_ || !event->navigation) return 2;
   KRFGadgetEvent e;
   e.type = 1;
   if (event->key == 37) e.gadgetId = kPrevious;
@@ -320,7 +320,7 @@ KRRect CAppFormMap::markerRect() const {
 int CAppFormMap::tick() {
   const uint32_t dt = app_ && app_->metrics() ? app_->metrics()->getFrameTicks(0, 20) : 0;
   CKRFGraphics* g = graphics();
-  const KRRect viewRect{0, 0, layout(kLayoutScreenWidth), layout(kLayoutViewHeight)};
+  const KRRect view = viewRect();
   if (scrolling_) {
     scrollTimer_ += dt;
     const int leg = shownStop_ - 1;
@@ -343,7 +343,7 @@ int CAppFormMap::tick() {
       }
     }
     viewDirty_ = 1;
-    if (g) g->invalidateRectRecord(viewRect);
+    if (g) g->invalidateRectRecord(view);
     if (app_) app_->resetIdleFrames();
   }
   markerTimer_ = uint8_t(std::min<uint32_t>(markerTimer_ + dt, 255));
@@ -351,7 +351,7 @@ int CAppFormMap::tick() {
     markerTimer_ = 0;
     markerFrame_ = uint8_t((markerFrame_ + 1) % kMarkerFrames);
     const KRRect m = markerRect();
-    if (intersects(m, viewRect)) {
+    if (intersects(m, view)) {
       if (g) g->invalidateRectRecord(m);
       if (app_) app_->resetIdleFrames();
     }
@@ -404,22 +404,39 @@ void CAppFormMap::drawLegs(int leg, int from, int to) {
   g->drawToScreen();
 }
 
+KRRect CAppFormMap::stopLabelRect(int stop) const {
+  CKRFGraphics* g = graphics();
+  const uint16_t label = uint16_t(kFirstStopLabel + appjourney::boundedStop(stop));
+  const int lw = g ? g->getImageWidth(label) : 0, lh = g ? g->getImageHeight(label) : 0;
+  const int current = user_ ? appjourney::boundedStop(user_->stopIndex) : 0;
+  const int offset = layout(appjourney::boundedStop(stop) == current ? kLayoutCurrentLabelOffset : kLayoutLabelOffset);
+  const Point a = mapPoint(stop);
+  return KRRect{int16_t(a.x - lw - offset), int16_t(a.y - lh / 2), int16_t(lw), int16_t(lh)};
+}
+
+KRRect CAppFormMap::stopLabelOnScreen(int stop) const {
+  KRRect r = stopLabelRect(stop);
+  r.x = int16_t(r.x - view_.x);
+  r.y = int16_t(r.y - view_.y);
+  return r;
+}
+
+KRRect CAppFormMap::viewRect() const { return KRRect{0, 0, layout(kLayoutScreenWidth), layout(kLayoutViewHeight)}; }
+
 void CAppFormMap::drawStopMarks() {
   CKRFGraphics* g = graphics();
   if (!g || !resourcesLoaded_) return;
   const int pinW = g->getImageWidth(kPin), pinH = g->getImageHeight(kPin);
-  const int current = user_ ? appjourney::boundedStop(user_->stopIndex) : 0;
   for (int q = 0; q < kQuadrants; ++q) {
     const KRRect r = quadrantRect(q);
     bool target = false;
     for (int k = 0; k < kStops; ++k) {
       const uint16_t label = uint16_t(kFirstStopLabel + k);
-      const int lw = g->getImageWidth(label), lh = g->getImageHeight(label);
-      const int offset = layout(k == current ? kLayoutCurrentLabelOffset : kLayoutLabelOffset);
       const Point a = stopMap_[k];
-      const KRRect labelRect{int16_t(a.x - lw - offset), int16_t(a.y - lh / 2), int16_t(lw), int16_t(lh)};
+      const KRRect labelRect = stopLabelRect(k);
       const KRRect pinRect{int16_t(a.x - pinW / 2), int16_t(a.y - pinH / 2), int16_t(pinW), int16_t(pinH)};
-      const bool showLabel = lw > 0 && intersects(labelRect, r), showPin = pinW > 0 && intersects(pinRect, r);
+      const bool showLabel = labelRect.width > 0 && intersects(labelRect, r),
+                 showPin = pinW > 0 && intersects(pinRect, r);
       if (!showLabel && !showPin) continue;
       if (!target) {
         if (g->drawToPlane(kFirstQuadrant + q) < 0) break;
@@ -447,10 +464,10 @@ void CAppFormMap::drawView() {
 
 void CAppFormMap::drawMarker() {
   CKRFGraphics* g = graphics();
-  const KRRect viewRect{0, 0, layout(kLayoutScreenWidth), layout(kLayoutViewHeight)};
+  const KRRect view = viewRect();
   const KRRect m = markerRect();
-  if (m.width <= 0 || !intersects(m, viewRect) || !g->isRectRecordDirty(m)) return;
-  g->setClipRectRecord(viewRect);
+  if (m.width <= 0 || !intersects(m, view) || !g->isRectRecordDirty(m)) return;
+  g->setClipRectRecord(view);
   g->drawImage(uint16_t(kFirstMarkerFrame + markerFrame_), m.x, m.y);
   g->resetClipRect();
 }
@@ -458,8 +475,8 @@ void CAppFormMap::drawMarker() {
 int CAppFormMap::drawForeground() {
   CKRFGraphics* g = graphics();
   if (!g || !resourcesLoaded_) return 1;
-  const KRRect viewRect{0, 0, layout(kLayoutScreenWidth), layout(kLayoutViewHeight)};
-  if (viewDirty_ || g->isRectRecordDirty(viewRect)) {
+  const KRRect view = viewRect();
+  if (viewDirty_ || g->isRectRecordDirty(view)) {
     drawView();
     viewDirty_ = 0;
   }

@@ -93,6 +93,11 @@ class CAppFormMap : public CKRFForm {
   Point routePoint(int i) const;
   // The view offset that shows stop k at its view point.
   Point stopOffset(int stop) const;
+  // Stop k's name label on the map (left of its pin), and where the view
+  // shown puts it on the screen; the view's rectangle on the screen.
+  KRRect stopLabelRect(int stop) const;
+  KRRect stopLabelOnScreen(int stop) const;
+  KRRect viewRect() const;
 
  protected:
   void loadRoute();

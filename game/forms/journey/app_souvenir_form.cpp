@@ -10,6 +10,7 @@
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/gadgets/krf_gadget.h"
+#include "krf/gadgets/krf_gadget_handler.h"
 #include "krf/menus/krf_menu.h"
 
 #include <new>
@@ -70,7 +71,15 @@ void CAppFormSouvenir::showStop(int stop) {
     showGadget(kPrevious, 0);
     showGadget(kNext, 0);
   }
+  focusShownArrow(gadgets_ ? gadgets_->getFocusId() : kNext);
   invalidate();
+}
+
+void CAppFormSouvenir::focusShownArrow(uint16_t wanted) {
+  if (earnedMode_ || !gadgets_ || (wanted != kPrevious && wanted != kNext)) return;
+  const uint16_t other = wanted == kPrevious ? kNext : kPrevious;
+  if (isGadgetVisible(wanted)) gadgets_->setFocus(wanted);
+  else if (isGadgetVisible(other)) gadgets_->setFocus(other);
 }
 
 void CAppFormSouvenir::showEarnedSouvenir(int stop) {
@@ -88,6 +97,8 @@ void CAppFormSouvenir::browse(int delta) {
   const int s = int(shownStop_) + delta;
   if (s < 0 || s > appjourney::kLastStop) return;
   showStop(s);
+  // The arrow of the way browsed shows the focus (while it is shown).
+  focusShownArrow(delta < 0 ? kPrevious : kNext);
 }
 
 int CAppFormSouvenir::handleControlEvent(KRFGadgetEvent* event) {
@@ -99,7 +110,7 @@ int CAppFormSouvenir::handleControlEvent(KRFGadgetEvent* event) {
 }
 
 int CAppFormSouvenir::handleKeyEvent(KRFKeyEvent* event) {
-  if (earnedMode_) return 2;
+  if (earnedMode_ || !event->navigation) return 2;
   if (event->key == 37) browse(-1);
   else if (event->key == 39) browse(1);
   else return 2;

@@ -36,6 +36,9 @@ class CAppFormSouvenir : public CKRFForm {
  private:
   CAppUserForm* userForm() const;
   void browse(int delta);
+  // The focus on the wanted arrow when it is shown, else on the other one
+  // when that is: never on an arrow hidden at the first or last stop.
+  void focusShownArrow(uint16_t wanted);
   // The earned souvenir's way on: the statistics of the last game, marked
   // as the journey's end after the last stop.
   void goOn();

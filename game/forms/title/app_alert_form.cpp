@@ -1,5 +1,7 @@
 #include "game/forms/title/app_alert_form.h"
 
+#include <new>
+
 #include "game/avatars/app_avatar_forms.h"
 #include "game/core/app_application.h"
 #include "game/core/app_preferences.h"
@@ -18,6 +20,8 @@
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/menus/krf_menu.h"
+#include "krf/services/krf_ui.h"
+#include "platform/shell/kr_alert.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_form_alert";
@@ -129,9 +133,42 @@ KRStatus CAppAlertForm::open(uint16_t id, uint32_t parameter) {
   }
   upperCaseTitle(this);
   fitToGadgets();
-  if (id != app_forms::kPauseMenu && frameRect.height > KRFLayoutValue(kScreenHeight) / 4) placeAboveSoftKeys(this);
+  // The help pages all stand above the soft keys, whatever their height,
+  // so paging through them never moves the box between the middle and the
+  // bottom.
+  const bool helpPage = id >= app_forms::kHelpPage1 && id <= app_forms::kHelpPage3;
+  if (id != app_forms::kPauseMenu && (helpPage || frameRect.height > KRFLayoutValue(kScreenHeight) / 4))
+    placeAboveSoftKeys(this);
   if (id == app_forms::kRestoreFailed) dropUnusableSavedGame();
   return 0;
+}
+
+void CAppAlertForm::showNotice(const char16_t* caption, const char16_t* text) {
+  setTitle(caption);
+  upperCaseTitle(this);
+  setGadgetText(kTextGadget, text);
+  fitToGadgets();
+  centre();
+  if (frameRect.height > KRFLayoutValue(kScreenHeight) / 4) placeAboveSoftKeys(this);
+}
+
+namespace {
+bool showNoticeBox(const std::u16string& text, const std::u16string& caption, void* user) {
+  auto* app = static_cast<CAppApplication*>(user);
+  CKRFUI* ui = app ? app->userInterface() : nullptr;
+  CKRFFormHandler* forms = ui ? ui->formHandler() : nullptr;
+  if (!forms || app->isQuitting()) return false;
+  auto* box = new (std::nothrow) CAppAlertForm;
+  // A box that does not open is deleted by the handler.
+  if (forms->openForm(CAppApplication::kAlertFormId, box, 0) < 0) return false;
+  box->showNotice(caption.c_str(), text.c_str());
+  return true;
+}
+}  // namespace
+
+void AppTakeNotices(CAppApplication* app) {
+  if (app) KRSetNoticeHandler(&showNoticeBox, app);
+  else KRSetNoticeHandler(nullptr, nullptr);
 }
 
 void CAppAlertForm::dropUnusableSavedGame() {
@@ -154,8 +191,7 @@ int CAppAlertForm::handleKey(uint16_t key, uint16_t modifiers, uint8_t navigatio
 }
 
 void CAppAlertForm::showPauseButtons(bool visible) {
-  for (uint16_t id : kPauseButtons) showGadget(id, visible ? 1 : 0);
-  if (visible && gadgets_) gadgets_->setFocus(kResume);
+  AppShowEntries(this, kPauseButtons, int(std::size(kPauseButtons)), visible);
 }
 
 int CAppAlertForm::handleFormEvent(KRFFormEvent* event) {

@@ -79,9 +79,9 @@ class CAppAlertForm : public CKRFForm {
 
   CAppAlertForm();
 
-  // The base open; the title upper-cased; fitted to the gadgets and, when
-  // taller than a quarter of the screen (the pause menu excepted), its
-  // bottom edge set above the soft keys.
+  // The base open; the title upper-cased; fitted to the gadgets and, for a
+  // help page or when taller than a quarter of the screen (the pause menu
+  // excepted), its bottom edge set above the soft keys.
   KRStatus open(uint16_t id, uint32_t parameter) override;
   // The pause menu shows its buttons when the program comes back while it
   // is interactive; the other boxes ignore it.
@@ -90,6 +90,11 @@ class CAppAlertForm : public CKRFForm {
   int handleControlEvent(KRFGadgetEvent* event) override;
   int handleFormEvent(KRFFormEvent* event) override;
   int handleCommandEvent(KRFMenuCommandEvent* event) override;
+
+  // A notice of the program's own (the build details, a program message)
+  // in this box: the caption as its title (upper-cased), the text, and the
+  // box fitted and placed again for it.
+  void showNotice(const char16_t* caption, const char16_t* text);
 
   // The pause menu's five visible buttons, in order.
   static constexpr uint16_t kPauseButtons[5] = {kResume, kSound, kSaveLeave, kSaveHelp, kQuit};
@@ -146,6 +151,8 @@ class CAppFullScreenAlertForm : public CKRFForm {
   static constexpr uint16_t kHelp1 = 1322, kHelp2 = 1323, kHelp3 = 1321;
   static constexpr uint16_t kContinue = 1331, kStartAgain = 1232;
   static constexpr uint16_t kStatsEntry = 1006, kSouvenirsEntry = 1356, kMapEntry = 1357;
+  // The menu's heading over its entries; it hides with them under a box.
+  static constexpr uint16_t kHeading = 11;
   // Sprite set of the board-button tiles.
   static constexpr uint16_t kButtonSet = 125;
 
@@ -174,6 +181,12 @@ class CAppFullScreenAlertForm : public CKRFForm {
 // a list one under the other from firstY, one layout step apart.
 KRStatus AppAddMenuEntry(CKRFForm* form, const CAppMenuEntry& entry, int16_t y);
 KRStatus AppAddMenuEntries(CKRFForm* form, const CAppMenuEntry* entries, int count, int16_t firstY);
+// A page's entries shown again or hidden. Shown again, the focus stays on
+// the entry that had it when the page was left (a page's entries are
+// hidden, never removed, while another page is over it), else it goes to
+// the first entry.
+void AppShowEntries(CKRFForm* form, const uint16_t* ids, int count, bool visible);
+void AppShowEntries(CKRFForm* form, const CAppMenuEntry* entries, int count, bool visible);
 // The title's first entry's y; the menus start one step lower.
 int16_t AppFirstMenuEntryY();
 // The title's and the menus' open: -50 without the application, the base
@@ -190,6 +203,12 @@ void AppStartPlay(const CKRFForm* from);
 // the logo's two halves and the bottom strip, drawn where the screen is
 // dirty.
 void AppDrawTitleBackdrop(CKRFForm* form);
+
+// From now on (app) or no longer (null) the notices the platform shows
+// while the program runs (KRShowNotice: the build details, a program
+// message) open as the application's alert box (form 1194) over the game
+// instead of the system's message box.
+void AppTakeNotices(CAppApplication* app);
 
 // Opens the avatar editor on the user's own avatar.
 void AppOpenAvatarEditor(const CKRFForm* from, CAppUserForm* user);

@@ -99,6 +99,25 @@ KRStatus AppAddMenuEntries(CKRFForm* form, const CAppMenuEntry* entries, int cou
   return 0;
 }
 
+void AppShowEntries(CKRFForm* form, const uint16_t* ids, int count, bool visible) {
+  if (count <= 0) return;
+  for (int i = 0; i < count; ++i) form->showGadget(ids[i], visible ? 1 : 0);
+  CKRFGadgetHandler* gadgets = form->gadgetHandler();
+  if (!visible || !gadgets) return;
+  const uint16_t focused = gadgets->getFocusId();
+  uint16_t focus = ids[0];
+  for (int i = 0; i < count; ++i)
+    if (ids[i] == focused) focus = focused;
+  gadgets->setFocus(focus);
+}
+
+void AppShowEntries(CKRFForm* form, const CAppMenuEntry* entries, int count, bool visible) {
+  uint16_t ids[16];
+  int n = 0;
+  for (; n < count && n < int(std::size(ids)); ++n) ids[n] = entries[n].id;
+  AppShowEntries(form, ids, n, visible);
+}
+
 int16_t AppFirstMenuEntryY() { return KRFLayoutValue(kFirstEntryY); }
 
 KRStatus AppOpenEntryForm(CKRFForm* form, uint16_t id, uint32_t parameter, const CAppMenuEntry* entries, int count,
@@ -170,8 +189,8 @@ bool CAppFullScreenAlertForm::showsEntriesOnActivate() const {
 void CAppFullScreenAlertForm::showEntries(bool visible) {
   const Menu* menu = menuOf(id_);
   if (!menu) return;
-  for (int i = 0; i < menu->count; ++i) showGadget(menu->entries[i].id, visible ? 1 : 0);
-  if (visible && gadgets_) gadgets_->setFocus(menu->entries[0].id);
+  showGadget(kHeading, visible ? 1 : 0);
+  AppShowEntries(this, menu->entries, menu->count, visible);
 }
 
 void CAppFullScreenAlertForm::setActive(int flag) {

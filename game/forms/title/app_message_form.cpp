@@ -58,7 +58,7 @@ int CAppDinkyForm::handleKey(uint16_t key, uint16_t modifiers, uint8_t navigatio
 }
 
 int CAppDinkyForm::handleKeyEvent(KRFKeyEvent* event) {
-  if (event->key != kEnter || textId_ != kSpinPrompt) return 2;
+  if (!event->navigation || event->key != kEnter || textId_ != kSpinPrompt) return 2;
   if (CAppGameForm* game = gameForm(this)) game->launchWheels();
   closeSelf();
   return 1;

@@ -53,8 +53,7 @@ int CAppTitleForm::handleKey(uint16_t key, uint16_t modifiers, uint8_t navigatio
 }
 
 void CAppTitleForm::showEntries(bool visible) {
-  for (const CAppMenuEntry& e : kEntries) showGadget(e.id, visible ? 1 : 0);
-  if (visible && gadgets_) gadgets_->setFocus(kPlay);
+  AppShowEntries(this, kEntries, kEntryCount, visible);
 }
 
 int CAppTitleForm::handleFormEvent(KRFFormEvent* event) {

@@ -1,27 +1,23 @@
 // The data set as built: every form of every data file opened headless in
 // every screen mode the data set offers, each failing when a gadget lies
 // outside its form or the screen, a picture or text it names is missing, or
-// a text does not fit its gadget; and blob ids unique across the sprite sets
-// of the data files (a set and the twins it is remapped to share theirs).
+// a text is cut (by its gadget, a table column, its form or the screen) or
+// covered (by a gadget drawn after it or the title tab; text_check.h); and
+// blob ids unique across the sprite sets of the data files (a set and the
+// twins it is remapped to share theirs).
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
-#include <numeric>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "krf/forms/krf_form.h"
-#include "krf/gadgets/krf_gadget_button.h"
-#include "krf/gadgets/krf_gadget_checkbox.h"
 #include "krf/gadgets/krf_gadget_handler.h"
-#include "krf/gadgets/krf_gadget_label.h"
-#include "krf/gadgets/krf_gadget_spinner.h"
 #include "krf/gadgets/krf_gadget_template.h"
-#include "krf/graphics/krf_font_manager.h"
 #include "tests/game/dataset/data_set.h"
+#include "tests/game/dataset/text_check.h"
 
 namespace {
 
@@ -166,17 +162,6 @@ bool namedBy(const uint8_t* data, uint32_t size, Named& n) {
   return in.ok() && readRecords(in, count, n, 0);
 }
 
-bool inside(const KRRect& r, const KRRect& outer) {
-  return r.x >= outer.x && r.y >= outer.y && r.x + r.width <= outer.x + outer.width &&
-         r.y + r.height <= outer.y + outer.height;
-}
-
-std::string rectText(const KRRect& r) {
-  std::ostringstream s;
-  s << "(" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ")";
-  return s.str();
-}
-
 // Each gadget of a handler and its nested groups.
 void eachGadget(const CKRFGadgetHandler* h, const std::function<void(CKRFGadget*)>& f) {
   for (CKRFGadgetHandler::Node* node = h->first(); node; node = node->next) {
@@ -184,14 +169,6 @@ void eachGadget(const CKRFGadgetHandler* h, const std::function<void(CKRFGadget*
     f(node->gadget);
     if (auto* group = dynamic_cast<CKRFGadgetHandler*>(node->gadget)) eachGadget(group, f);
   }
-}
-
-// The widths of a text in a font, and the font a gadget draws its text in.
-uint16_t fontOf(CKRFGadget* g) {
-  if (auto* b = dynamic_cast<CKRFGadgetButton*>(g)) return b->font();
-  if (auto* s = dynamic_cast<CKRFGadgetSpinner*>(g)) return s->font();
-  if (auto* c = dynamic_cast<CKRFGadgetCheckbox*>(g)) return c->font();
-  return kNone;
 }
 
 class DataSetCheck : public ::testing::Test {
@@ -288,30 +265,21 @@ TEST_F(DataSetCheck, EveryFormOpensInsideTheScreenWithWhatItNames) {
         ADD_FAILURE() << formName << ": does not open (" << st << ")";
         continue;
       }
-      if (!inside(form.frameRect, screen))
-        ADD_FAILURE() << formName << ": the form " << rectText(form.frameRect) << " leaves the screen";
+      if (!texttest::contains(screen, form.frameRect))
+        ADD_FAILURE() << formName << ": the form " << texttest::rectText(form.frameRect) << " leaves the screen";
       if (!form.gadgetHandler()) continue;
       eachGadget(form.gadgetHandler(), [&](CKRFGadget* g) {
         const KRRect r = g->absoluteRect();
         const std::string where = formName + " gadget " + std::to_string(g->id());
         if (r.width <= 0 && r.height <= 0) return;
-        if (!inside(r, form.contentRect))
-          ADD_FAILURE() << where << " " << rectText(r) << " lies outside its form's content "
-                        << rectText(form.contentRect);
-        else if (!inside(r, screen))
-          ADD_FAILURE() << where << " " << rectText(r) << " leaves the screen";
-        if (auto* label = dynamic_cast<CKRFGadgetLabel*>(g)) {
-          if (label->textBlockHeight() > r.height)
-            ADD_FAILURE() << where << ": its text needs " << label->textBlockHeight() << " rows of pixels, it has "
-                          << r.height;
-          return;
-        }
-        const uint16_t font = fontOf(g);
-        const char16_t* caption = g->getText();
-        if (font == kNone || !caption || !*caption) return;
-        const int width = rig.fonts->getTextWidth(caption, font);
-        if (width > r.width) ADD_FAILURE() << where << ": its text is " << width << " wide, the gadget " << r.width;
+        if (!texttest::contains(form.contentRect, r))
+          ADD_FAILURE() << where << " " << texttest::rectText(r) << " lies outside its form's content "
+                        << texttest::rectText(form.contentRect);
+        else if (!texttest::contains(screen, r))
+          ADD_FAILURE() << where << " " << texttest::rectText(r) << " leaves the screen";
       });
+      for (const std::string& f : texttest::formFaults(form, *rig.fonts, screen))
+        ADD_FAILURE() << formName << ": " << f;
     }
   }
 }

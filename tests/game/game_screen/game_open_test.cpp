@@ -2,7 +2,7 @@
 // map opens it: its gadgets, its contestants, its round from the journey's
 // round counter, what it loads, and what closing gives back. With
 // VANTELO_SCREEN_SHOTS naming a folder, the screens a player sees are
-// written there as PPM pictures at 240 x 320, 480 x 640 and 480 x 800.
+// written there as PNG pictures at 240 x 320, 480 x 640 and 480 x 800.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include "krf/graphics/krf_graphics.h"
 #include "platform/graphics/kr_graphics.h"
 #include "tests/support/app_started.h"
+#include "tests/support/screen_shot.h"
 
 namespace {
 
@@ -66,21 +67,9 @@ class GameOpen : public ::testing::Test {
     started->app()->step();
     started->app()->drawFrame();
   }
-  // The frame on screen as a PPM picture in the shots folder.
+  // The frame on screen as a PNG picture in the shots folder.
   void shot(const std::string& name) {
-    const char* folder = std::getenv("VANTELO_SCREEN_SHOTS");
-    if (!folder || !*folder) return;
-    const auto& f = started->backend()->frame();
-    std::string path = std::string(folder) + "/" + name + ".ppm";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << path;
-    std::fprintf(out, "P6\n%d %d\n255\n", f.width, f.height);
-    for (uint16_t p : f.pixels) {
-      const uint8_t rgb[3] = {uint8_t((p >> 11) << 3 | (p >> 13)), uint8_t(((p >> 5) & 63) << 2 | ((p >> 9) & 3)),
-                              uint8_t((p & 31) << 3 | ((p >> 2) & 7))};
-      std::fwrite(rgb, 1, 3, out);
-    }
-    std::fclose(out);
+    EXPECT_TRUE(WriteScreenShot(started->backend()->frame(), name)) << name;
   }
 
   std::unique_ptr<AppStarted> started;

@@ -20,6 +20,7 @@
 #include "krf/forms/krf_form_handler.h"
 #include "krf/graphics/krf_graphics.h"
 #include "tests/game/dataset/data_set.h"
+#include "tests/support/screen_shot.h"
 #include "tests/support/app_started.h"
 
 namespace {
@@ -72,21 +73,12 @@ class GameWheelArt : public ::testing::Test {
     started->app()->step();
     started->app()->drawFrame();
   }
-  // The wheel window of the frame on screen as a PPM picture.
+  // The wheel window of the frame on screen as a PNG picture.
   void shot(const std::string& name, const KRRect& window) {
     const char* folder = std::getenv("VANTELO_SCREEN_SHOTS");
     if (!folder || !*folder) return;
-    const auto& f = started->backend()->frame();
-    FILE* out = std::fopen((std::string(folder) + "/wheel-" + name + ".ppm").c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fprintf(out, "P6\n%d %d\n255\n", int(window.width), int(window.height));
-    for (int y = window.y; y < window.y + window.height; ++y)
-      for (int x = window.x; x < window.x + window.width; ++x) {
-        const uint16_t p = f.pixels[size_t(y) * size_t(f.width) + size_t(x)];
-        const uint8_t rgb[3] = {uint8_t((p >> 11) << 3), uint8_t(((p >> 5) & 63) << 2), uint8_t((p & 31) << 3)};
-        std::fwrite(rgb, 1, 3, out);
-      }
-    std::fclose(out);
+    const std::string path = std::string(folder) + "/wheel-" + name + ".png";
+    EXPECT_TRUE(screenshot::writePng(path, started->backend()->frame(), window)) << path;
   }
 
   std::unique_ptr<AppStarted> started;

@@ -16,6 +16,7 @@
 #include "game/forms/journey/app_stats_form.h"
 #include "game/journey/journey_rig.h"
 #include "krf/gadgets/krf_gadget.h"
+#include "krf/gadgets/krf_gadget_handler.h"
 #include "krf/gadgets/krf_gadget_table.h"
 #include "krf/services/krf_audio.h"
 
@@ -58,8 +59,9 @@ TEST_F(GameOver, EachEndTellsItsMessageWithTheGamesFigures) {
   const Case cases[] = {
       {CAppGameForm::kEndOutOfTurns, 2340, string(2340)},
       {CAppGameForm::kEndComputerLeads, 2342, string(2342)},
-      {CAppGameForm::kEndBonusUnsolved, 2341, replaced(string(2341), u"#t", u"12350")},
-      {CAppGameForm::kEndAfterBonus, 2343, replaced(replaced(string(2343), u"#n", u"25000"), u"#t", u"12350")},
+      // Amounts read as in the statistics.
+      {CAppGameForm::kEndBonusUnsolved, 2341, replaced(string(2341), u"#t", u"$12,350")},
+      {CAppGameForm::kEndAfterBonus, 2343, replaced(replaced(string(2343), u"#n", u"$25,000"), u"#t", u"$12,350")},
       {CAppGameForm::kEndRoadsideGivenUp, 2460, string(2460)},
   };
   for (const Case& c : cases) {
@@ -305,6 +307,7 @@ TEST_F(Souvenirs, BrowsingStopsAtTheEndsAndTellsEarnedFromNot) {
   KRFKeyEvent left, right;
   left.key = 37;
   right.key = 39;
+  left.navigation = right.navigation = 1;
   EXPECT_EQ(form->shownStop(), 0);
   EXPECT_EQ(form->handleKeyEvent(&left), 1);
   EXPECT_EQ(form->shownStop(), 0);
@@ -318,6 +321,41 @@ TEST_F(Souvenirs, BrowsingStopsAtTheEndsAndTellsEarnedFromNot) {
   EXPECT_EQ(form->shownStop(), 9);
   EXPECT_FALSE(form->isGadgetVisible(CAppFormSouvenir::kNext));
   EXPECT_TRUE(form->isGadgetVisible(CAppFormSouvenir::kPrevious));
+}
+
+// The arrows show the keyboard's focus: the arrow of the way browsed has
+// it, and at the first and last stop (where one arrow is hidden) the shown
+// one does. A typed "%" or "'" (37, 39) browses nothing.
+TEST_F(Souvenirs, TheFocusStaysOnAShownArrow) {
+  auto* form = open<CAppFormSouvenir>(CAppFormSouvenir::kFormId);
+  ASSERT_NE(form, nullptr);
+  auto focused = [&] { return form->gadgetHandler()->getFocusId(); };
+  auto shows = [&](uint16_t id) {
+    CKRFGadget* g = form->getGadget(id);
+    return g && g->isVisible() && g->isFocused();
+  };
+  KRFKeyEvent left, right, typed;
+  left.key = 37;
+  right.key = 39;
+  left.navigation = right.navigation = 1;
+  typed.key = 39;
+  EXPECT_EQ(focused(), CAppFormSouvenir::kNext);
+  EXPECT_TRUE(shows(CAppFormSouvenir::kNext));
+  EXPECT_EQ(form->handleKeyEvent(&typed), 2);
+  EXPECT_EQ(form->shownStop(), 0);
+  form->handleKeyEvent(&right);
+  form->handleKeyEvent(&left);  // back at the first stop
+  EXPECT_TRUE(shows(CAppFormSouvenir::kNext));
+  form->handleKeyEvent(&right);
+  form->handleKeyEvent(&right);
+  form->handleKeyEvent(&left);
+  EXPECT_TRUE(shows(CAppFormSouvenir::kPrevious));
+  for (int i = 0; i < 12; ++i) form->handleKeyEvent(&right);
+  ASSERT_EQ(form->shownStop(), 9);
+  EXPECT_TRUE(shows(CAppFormSouvenir::kPrevious));
+  // Opened at the last stop, the focus starts on the shown arrow.
+  form->showStop(9);
+  EXPECT_TRUE(shows(CAppFormSouvenir::kPrevious));
 }
 
 TEST_F(Souvenirs, AnEarnedSouvenirTakesNoArrowsAndGoesOnToTheStatistics) {

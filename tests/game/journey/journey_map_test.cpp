@@ -152,8 +152,13 @@ TEST_F(JourneyMap, OpeningAfterAStopIsDoneShowsTheNextAsCurrent) {
   EXPECT_EQ(map->shownStop(), 4);
   EXPECT_FALSE(map->scrolling());
   // Stop 3's own labels say both games were played.
+  KRFKeyEvent typed;
+  typed.key = u'%';  // the Left arrow's code, but typed
+  EXPECT_EQ(map->handleKeyEvent(&typed), 2);
+  EXPECT_EQ(map->shownStop(), 4);
   KRFKeyEvent left;
   left.key = 37;
+  left.navigation = 1;  // the Left arrow
   EXPECT_EQ(map->handleKeyEvent(&left), 1);
   EXPECT_EQ(map->shownStop(), 3);
   std::u16string played = string(CAppFormMap::kGamesString);
@@ -172,6 +177,7 @@ TEST_F(JourneyMap, BrowsingTellsEachShownStopsNextStopAndHidesTheArrowsAtTheEnds
   KRFKeyEvent left, right;
   left.key = 37;
   right.key = 39;
+  left.navigation = right.navigation = 1;  // the arrows
   for (int i = 0; i < 5; ++i) map->handleKeyEvent(&left);
   ASSERT_EQ(map->shownStop(), 0);
   for (int stop = 0; stop < CAppFormMap::kStops; ++stop) {
@@ -198,6 +204,7 @@ TEST_F(JourneyMap, BrowsingKeysAndButtonsDoNothingWhileTravelling) {
   ASSERT_NE(map, nullptr);
   KRFKeyEvent left;
   left.key = 37;
+  left.navigation = 1;  // the Left arrow
   KRFGadgetEvent next;
   next.type = 1;
   next.gadgetId = CAppFormMap::kNext;

@@ -490,7 +490,7 @@ TEST_F(JourneyWhole, AlonePlayingAlongAGameOutOfTurnsGoesOnAtItsStop) {
   // the stop are played.
   JourneyPlan plan;
   plan.contestants = 1;
-  plan.seed = 3;
+  plan.seed = 2;
   plan.style = Style::kPlayAlong;
   plan.bonus = Bonus::kSolve;
   const JourneyEnd end = playJourney(plan);

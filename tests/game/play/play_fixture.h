@@ -104,10 +104,10 @@ class PlayTest : public ::testing::Test {
           driver->press(F::kSpinButton);
           return true;
         case F::kPhaseVowel:
-          if (char16_t v = firstFree(u"EAIOU")) driver->key(v);
+          if (char16_t v = firstFree(u"EAIOU")) driver->type(v);
           return true;
         case F::kPhaseConsonant:
-          if (char16_t c = firstFree(u"TNSRLHDCMPBGFYWKVXZJQ")) driver->key(c);
+          if (char16_t c = firstFree(u"TNSRLHDCMPBGFYWKVXZJQ")) driver->type(c);
           return true;
         default:
           break;
@@ -125,7 +125,7 @@ class PlayTest : public ::testing::Test {
                                     : u"AEIOU";
         for (const char16_t* p = order; *p; ++p) {
           if (called.find(*p) != std::u16string::npos) continue;
-          driver->key(*p);
+          driver->type(*p);
           return true;
         }
         return false;

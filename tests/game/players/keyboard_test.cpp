@@ -45,9 +45,11 @@ class KeyboardTest : public PlayersTest {
     e.y = int16_t(y);
     return kb->handlePen(e);
   }
+  // A navigation key (an arrow, Enter).
   int key(uint16_t code) {
     KRFKeyEvent e;
     e.key = code;
+    e.navigation = 1;
     return kb->handleKey(e);
   }
   void use(const char16_t* letters) {
@@ -140,29 +142,44 @@ TEST_F(KeyboardTest, PenPressesAndLiftsOnTheSameKey) {
 }
 
 TEST_F(KeyboardTest, HardwareKeys) {
+  // Typed characters (navigation 0) and navigation keys (1) never stand for
+  // each other: the marks % & ' ( share their codes with the arrows, and
+  // Enter's code is the character 13.
   struct Case {
     const char* name;
     const char16_t* used;
     uint16_t code;
+    uint8_t navigation;
     int answer;
     std::u16string sent;
+    int focus;  // the focused key afterwards (the focus starts on the first free key)
   } cases[] = {
-      {"a capital", u"", u'K', 1, u"K"},
-      {"lower case is taken as upper case", u"", u'k', 1, u"K"},
-      {"a used letter: nothing, but handled", u"K", u'k', 1, u""},
-      {"backspace is the delete, and passes on", u"", 8, 2, u"["},
-      {"backspace even with the delete key used", u"[", 8, 2, u"["},
-      {"enter: the focused key", u"AB", 13, 1, u"C"},
-      {"an arrow is handled", u"", 39, 1, u""},
-      {"anything else passes on", u"", 27, 2, u""},
-      {"a digit passes on", u"", u'5', 2, u""},
+      {"a capital", u"", u'K', 0, 1, u"K", 0},
+      {"lower case is taken as upper case", u"", u'k', 0, 1, u"K", 0},
+      {"a used letter: nothing, but handled", u"K", u'k', 0, 1, u"", 0},
+      {"backspace is the delete, and passes on", u"", 8, 0, 2, u"[", 0},
+      {"backspace even with the delete key used", u"[", 8, 0, 2, u"[", 0},
+      {"enter: the focused key", u"AB", 13, 1, 1, u"C", 2},
+      {"an arrow moves the focus", u"", 39, 1, 1, u"", 1},
+      {"a typed % is not the left arrow", u"", u'%', 0, 2, u"", 0},
+      {"a typed & is not the up arrow", u"", u'&', 0, 2, u"", 0},
+      {"a typed ' is not the right arrow", u"", u'\'', 0, 2, u"", 0},
+      {"a typed ( is not the down arrow", u"", u'(', 0, 2, u"", 0},
+      {"a typed carriage return is not Enter", u"", 13, 0, 2, u"", 0},
+      {"a letter's key code is not a typed letter", u"", u'K', 1, 2, u"", 0},
+      {"anything else passes on", u"", 27, 0, 2, u"", 0},
+      {"a digit passes on", u"", u'5', 0, 2, u"", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kb->reset(true, true, c.used);
     kb->sent.clear();
-    EXPECT_EQ(key(c.code), c.answer);
+    KRFKeyEvent e;
+    e.key = c.code;
+    e.navigation = c.navigation;
+    EXPECT_EQ(kb->handleKey(e), c.answer);
     EXPECT_EQ(kb->sent, c.sent);
+    EXPECT_EQ(kb->focusIndex(), c.focus);
   }
 }
 

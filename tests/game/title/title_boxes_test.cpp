@@ -143,6 +143,10 @@ TEST_F(TitleBoxes, ATallBoxStandsAboveTheSoftKeysAndThePauseMenuIsNotMoved) {
 TEST_F(TitleBoxes, TheAboutBoxShowsTheVersionAndCloses) {
   press(T::kAbout);
   ASSERT_EQ(top(), app_forms::kAbout);
+  // Details has the focus and shows it.
+  EXPECT_EQ(topForm()->gadgetHandler()->getFocusId(), CAppAboutForm::kDetails);
+  ASSERT_NE(topForm()->getGadget(CAppAboutForm::kDetails), nullptr);
+  EXPECT_TRUE(topForm()->getGadget(CAppAboutForm::kDetails)->isFocused());
   const char16_t* text = topForm()->getGadgetText(CAppAboutForm::kText);
   ASSERT_NE(text, nullptr);
   EXPECT_NE(KRStrFind(text, u"version 0.8.0"), nullptr);
@@ -150,11 +154,35 @@ TEST_F(TitleBoxes, TheAboutBoxShowsTheVersionAndCloses) {
   command(app_commands::kBack);
   EXPECT_EQ(top(), app_forms::kTitle);
 
-  press(T::kAbout);
-  const size_t boxes = started.backend()->messageBoxes().size();
-  press(CAppAboutForm::kDetails);
-  EXPECT_EQ(started.backend()->messageBoxes().size(), boxes + 1);
-  EXPECT_EQ(top(), app_forms::kTitle);
+  // Details: the build details in the game's own box over the title (not
+  // the system's message box, which would stop the game away from its
+  // window); its OK, by the soft key or by Enter on its focused button,
+  // leads back to the title.
+  for (bool byEnter : {false, true}) {
+    SCOPED_TRACE(byEnter);
+    press(T::kAbout);
+    const size_t boxes = started.backend()->messageBoxes().size();
+    press(CAppAboutForm::kDetails);
+    EXPECT_EQ(started.backend()->messageBoxes().size(), boxes);
+    ASSERT_EQ(top(), CAppApplication::kAlertFormId);
+    EXPECT_EQ(stack().size(), 3u);  // the user form, the title, the box
+    ASSERT_NE(topForm()->getTitle(), nullptr);
+    EXPECT_EQ(std::u16string(topForm()->getTitle()), u"BUILD DETAILS");
+    const char16_t* details = topForm()->getGadgetText(CAppAlertForm::kTextGadget);
+    ASSERT_NE(details, nullptr);
+    EXPECT_NE(KRStrFind(details, u"Application Build:"), nullptr);
+    // The whole box on the screen.
+    EXPECT_GE(topForm()->frameRect.y, 0);
+    EXPECT_LE(topForm()->frameRect.y + topForm()->frameRect.height, 320);
+    EXPECT_EQ(topForm()->gadgetHandler()->getFocusId(), CAppAlertForm::kButtonGadget);
+    if (byEnter) {
+      EXPECT_EQ(topForm()->handleKey(13, 0, 1), 1);
+      settle();
+    } else {
+      command(app_commands::kOk);
+    }
+    EXPECT_EQ(top(), app_forms::kTitle);
+  }
 }
 
 // The pause menu without a game below it: each button's way.

@@ -218,6 +218,40 @@ TEST_F(TitleMenus, AMenuHidesItsEntriesUnderABoxAndShowsThemAgain) {
   EXPECT_EQ(menu->gadgetHandler()->getFocusId(), M::kHelp1);
 }
 
+// Leaving a page and coming back puts the focus on the entry it was left
+// from, not on the first: on the title, on a menu and on the pause menu.
+TEST_F(TitleMenus, ComingBackToAPageKeepsTheFocusOnTheEntryLeft) {
+  auto focus = [&](uint16_t formId) { return find<CKRFForm>(formId)->gadgetHandler()->getFocusId(); };
+  // The title's Options, and back.
+  topForm()->gadgetHandler()->setFocus(T::kOptions);
+  press(T::kOptions);
+  ASSERT_EQ(top(), app_forms::kOptionsMenu);
+  command(app_commands::kBack);
+  ASSERT_EQ(top(), app_forms::kTitle);
+  EXPECT_EQ(focus(app_forms::kTitle), T::kOptions);
+  EXPECT_TRUE(topForm()->getGadget(T::kOptions)->isFocused());
+  // The help menu's third entry opens a box; its OK comes back.
+  press(T::kHelp);
+  ASSERT_EQ(top(), app_forms::kHelpMenu);
+  topForm()->gadgetHandler()->setFocus(M::kHelp3);
+  press(M::kHelp3);
+  ASSERT_NE(top(), app_forms::kHelpMenu);
+  command(app_commands::kOk);
+  ASSERT_EQ(top(), app_forms::kHelpMenu);
+  EXPECT_EQ(focus(app_forms::kHelpMenu), M::kHelp3);
+  // The pause menu's Sound, and back.
+  backToTitle();
+  auto* pause = open<CAppAlertForm>(app_forms::kPauseMenu);
+  ASSERT_NE(pause, nullptr);
+  pause->gadgetHandler()->setFocus(CAppAlertForm::kSound);
+  press(CAppAlertForm::kSound);
+  ASSERT_EQ(top(), app_forms::kSoundSettings);
+  forms()->closeForm(app_forms::kSoundSettings);
+  settle();
+  ASSERT_EQ(top(), app_forms::kPauseMenu);
+  EXPECT_EQ(focus(app_forms::kPauseMenu), CAppAlertForm::kSound);
+}
+
 TEST_F(TitleMenus, ACaptionLongerThanThirteenCharactersIsCut) {
   CKRFForm* title = topForm();
   // A box's text serves as a long caption.

@@ -22,6 +22,7 @@ namespace titletest {
 
 class TitleRig : public ::testing::Test {
  protected:
+  explicit TitleRig(int width = 240, int height = 320) : started(width, height) {}
   void SetUp() override {
     ASSERT_EQ(started.start(), 0);
     // The first player's creation and the switch to it.

@@ -114,18 +114,19 @@ class UserFlows : public ::testing::Test {
     driver.frame();
     EXPECT_EQ(driver.topFormId(), kTitle);
   }
-  // A name typed on the form's keyboard as a person types it: the form
-  // opens shifted, and the shift key toggles.
+  // A name typed as it comes out on the form: the form opens with its
+  // keyboard shifted, which the shift key toggles, and the letters typed
+  // follow it.
   void typeName(const std::u16string& name) {
     bool shifted = true;
     for (char16_t c : name) {
       const bool upper = c >= u'A' && c <= u'Z';
       const bool letter = upper || (c >= u'a' && c <= u'z');
       if (letter && upper != shifted) {
-        driver.key(appsetup::kShiftKey);
+        driver.app()->handleKey(appsetup::kShiftKey, 0);
         shifted = upper;
       }
-      driver.key(upper ? char16_t(c + 32) : c);
+      driver.app()->handleKey(upper ? char16_t(c + 32) : c, 0);
     }
   }
   // New player from the list: the name typed, Done.

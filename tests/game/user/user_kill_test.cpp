@@ -55,7 +55,15 @@ class UserKillTest : public UserFixture {
       return {};
     }
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    // The worker runs one test of its own: the sharding of this run (which
+    // would give it no test, or leave it to another shard) is not its.
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      if (v.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 || v.rfind("GTEST_SHARD_INDEX=", 0) == 0 ||
+          v.rfind("GTEST_SHARD_STATUS_FILE=", 0) == 0)
+        continue;
+      env.push_back(v);
+    }
     env.push_back(std::string(kFdVar) + "=" + std::to_string(pipeFds[1]));
     env.push_back(std::string(kDirVar) + "=" + saveDir);
     env.push_back(std::string(kBaseVar) + "=" + std::to_string(base));

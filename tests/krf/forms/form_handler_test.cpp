@@ -156,6 +156,49 @@ TEST_F(FormStackTest, OnlyTheTopFormGetsInput) {
   EXPECT_EQ(forms->handleText(nullptr), 2);
 }
 
+// One click, one control: a stroke's pen events go to the form that was on
+// top at its pen-down; once another form is on top the rest of the stroke
+// reaches none.
+TEST_F(FormStackTest, AStrokeStaysWithTheFormOfItsPenDown) {
+  struct Case {
+    const char* name;
+    bool boxClosesOnDown, boxOpensOnDown;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"a stroke on the box", false, false, {"b pen", "b pen", "b pen"}},
+      // The pen-down closed the box: its move and up do not press what lay
+      // beneath it.
+      {"the box closed by its pen-down", true, false, {"b pen"}},
+      // The pen-down opened a box: the new box gets none of the stroke.
+      {"a box opened by the pen-down", false, true, {"b pen"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    forms->closeAllForms();
+    forms->processClosedForms();
+    open(1, "a");
+    open(2, "b");
+    log.clear();
+    EXPECT_EQ(forms->handlePen(1, 120, 160), 1);
+    if (c.boxClosesOnDown) {
+      forms->closeForm(2);
+      forms->processClosedForms();
+    }
+    if (c.boxOpensOnDown) open(3, "c");
+    std::erase_if(log, [](const std::string& l) { return l.find(" pen") == std::string::npos; });
+    EXPECT_EQ(forms->handlePen(2, 121, 160), 1);
+    EXPECT_EQ(forms->handlePen(0, 121, 160), 1);
+    std::erase_if(log, [](const std::string& l) { return l.find(" pen") == std::string::npos; });
+    EXPECT_EQ(log, c.log);
+    // The next stroke goes to the top form whole.
+    log.clear();
+    forms->handlePen(1, 120, 160);
+    forms->handlePen(0, 120, 160);
+    const std::string top = c.boxClosesOnDown ? "a" : c.boxOpensOnDown ? "c" : "b";
+    EXPECT_EQ(log, (std::vector<std::string>{top + " pen", top + " pen"}));
+  }
+}
+
 TEST_F(FormStackTest, DrawingGoesTopDownThenBottomUp) {
   app->drawFrame();
   open(1, "a");

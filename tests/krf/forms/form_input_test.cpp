@@ -68,7 +68,7 @@ class FormInputTest : public KRFFormFixture {
 
 TEST_F(FormInputTest, WithoutAMenuKey261IsConsumed) {
   InputForm* f = openTitled();
-  EXPECT_EQ(f->handleKey(kKRFKeyMenu, 0, 0), 1);
+  EXPECT_EQ(f->handleKey(kKRFKeyMenu, 0, 1), 1);
   EXPECT_TRUE(f->keys.empty());
   EXPECT_EQ(f->handleKey(65, 3, 0), 2);
   ASSERT_EQ(f->keys.size(), 1u);

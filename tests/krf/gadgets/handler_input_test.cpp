@@ -112,6 +112,53 @@ TEST_F(HandlerInputTest, FirstFocusableIsTheTopLeftmostInReadingOrder) {
   EXPECT_EQ(root->findFirstFocusable()->id(), 51);
 }
 
+// The focus never lands on a gadget the user cannot see or use: the first
+// tab stop, the first focusable in reading order and the next tab stop
+// after a removed gadget pass over hidden and disabled gadgets and over
+// the gadgets of a hidden or disabled group.
+TEST_F(HandlerInputTest, FocusSearchesPassOverHiddenAndDisabledGadgets) {
+  struct Case {
+    const char* name;
+    bool hideFirst, disableFirst, hideGroup;
+    uint16_t firstTabStop, firstFocusable;
+  } cases[] = {
+      {"all usable", false, false, false, 1, 1},
+      {"the first hidden", true, false, false, 51, 51},
+      {"the first disabled", false, true, false, 51, 51},
+      {"the first hidden and the group hidden", true, false, true, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    root->removeAllGadgets();
+    TestGadget* first = add(1, 0, 0);
+    CKRFGadgetHandler* group = addGroup(50, 0, 20, 100, 30);
+    add(51, 0, 0, 10, 10, group);
+    add(3, 0, 60);
+    if (c.hideFirst) first->setVisible(0);
+    if (c.disableFirst) first->enabled = 0;
+    if (c.hideGroup) group->setVisible(0);
+    EXPECT_EQ(root->findFirstInTabOrder()->id(), c.firstTabStop);
+    ASSERT_NE(root->findFirstFocusable(), nullptr);
+    EXPECT_EQ(root->findFirstFocusable()->id(), c.firstFocusable);
+    root->setFocus(0xFFFF);
+    EXPECT_EQ(root->getFocusId(), c.firstTabStop);
+  }
+  // Nothing usable: no focus.
+  root->removeAllGadgets();
+  add(1)->setVisible(0);
+  add(2)->enabled = 0;
+  EXPECT_EQ(root->findFirstInTabOrder(), nullptr);
+  EXPECT_EQ(root->findFirstFocusable(), nullptr);
+  // The focused gadget removed: the focus goes past a hidden one.
+  root->removeAllGadgets();
+  add(1);
+  add(2)->setVisible(0);
+  add(3);
+  root->setFocus(1);
+  ASSERT_EQ(root->removeGadget(1), 0);
+  EXPECT_EQ(root->getFocusId(), 3);
+}
+
 // A grid of gadgets:   1 2 3
 //                      4 5 6
 // with right and down chains as in a form, and left and up the reverse.

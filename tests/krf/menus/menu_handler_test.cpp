@@ -273,6 +273,36 @@ TEST_F(MenuHandlerTest, QuickMenuTakesItsKeysYetNeverCountsAsOpen) {
   EXPECT_EQ(menuForm->pens, (std::vector<uint32_t>{kKRFPenDown, kKRFPenUp}));
 }
 
+// A typed character shares its code with a key ("p" 112 is F1's, "q" 113
+// F2's, "(" 40 Down's, "\u0105" 261 the menu key's) but is never one: it
+// passes the menus by and reaches the form as the character.
+TEST_F(MenuHandlerTest, TypedCharactersAreNeverMenuKeys) {
+  const uint16_t typed[] = {krf_menu_key::kF1, krf_menu_key::kF2, krf_menu_key::kMenu, krf_menu_key::kDown,
+                            krf_menu_key::kEnter};
+  // The soft keys of a quick menu.
+  putMenu(kMain, quick().bytes());
+  openForm(kMain);
+  for (uint16_t c : typed) EXPECT_EQ(menuForm->handleKey(c, 0, 0), 2) << c;
+  EXPECT_TRUE(menuForm->commands().empty());
+  EXPECT_EQ(menuForm->keys, std::vector<uint16_t>(std::begin(typed), std::end(typed)));
+  // An open popup: the typed characters neither move nor choose nor close.
+  putMenu(kOther, popup().bytes());
+  menuForm->setMenuId(kOther);
+  frame();
+  key(krf_menu_key::kMenu);
+  ASSERT_TRUE(menus()->isMenuOpen());
+  menuForm->events.clear();
+  for (uint16_t c : typed) menuForm->handleKey(c, 0, 0);
+  EXPECT_TRUE(menus()->isMenuOpen());
+  EXPECT_TRUE(menuForm->commands().empty());
+  // Without a menu a typed 261 is a character too.
+  menuForm->setMenuId(kNone);
+  frame();
+  menuForm->keys.clear();
+  EXPECT_EQ(menuForm->handleKey(krf_menu_key::kMenu, 0, 0), 2);
+  EXPECT_EQ(menuForm->keys, std::vector<uint16_t>{krf_menu_key::kMenu});
+}
+
 TEST_F(MenuHandlerTest, FormRebuildsItsMenuWhenTheIdChangesAndKeepsItOpen) {
   putMenu(kMain, popup().bytes());
   putMenu(kOther, popup().bytes());
