@@ -14,13 +14,17 @@
 #include "game/forms/title/app_alert_form.h"
 #include "game/forms/title/app_title_form.h"
 #include "game/forms/user/app_user_form.h"
+#include "game/forms/user/app_user_setup.h"
 #include "krf/menus/krf_menu.h"
 #include "krf/services/krf_controls.h"
 #include "krf/services/krf_database.h"
 #include "krf/services/krf_highscores.h"
+#include "platform/storage/kr_database.h"
 #include "platform/storage/kr_db_name.h"
+#include "platform/storage/kr_preferences.h"
 #include "game/core/app_exe_resources.h"
 #include "game/core/app_font_manager.h"
+#include "host/host.h"
 #include "host/bytes.h"
 #include "krf/forms/krf_form_handler.h"
 #include "krf/graphics/krf_graphics.h"
@@ -129,7 +133,7 @@ T* CAppApplication::openForm(uint16_t id) {
   return form;
 }
 
-void CAppApplication::openSelectUserForm() { openForm<CKRFForm>(kSelectUserFormId); }
+void CAppApplication::openSelectUserForm() { openForm<CAppSelectUserForm>(kSelectUserFormId); }
 
 CAppUserForm* CAppApplication::userForm() const {
   CKRFFormHandler* handler = forms();
@@ -293,14 +297,29 @@ KRStatus CAppApplication::loadUsers(bool preferencesRead) {
   preferences_->setCurrentUser(-1);
 
   KRStatus restored = kKRErrGeneral;
+  CKRFFormHandler* handler = forms();
+  if (!handler) return kKRErrMissingService;
   if (haveName) {
     const int16_t current = preferences_->findUser(remembered);
     preferences_->setCurrentUser(current);
-    std::u16string save;
-    if (saveNameOf(current, save)) restored = restoreUser(save, 0);
+    std::u16string save, name;
+    if (current < 0) {
+      // Not listed: a file of that name that cannot even be listed is
+      // still the user's save.
+      setAsideSave(remembered);
+    } else if (saveNameOf(current, save)) {
+      restored = restoreUser(save, 0);
+      // A save that does not bring its user back is kept aside, so that
+      // the fresh start below cannot write over it.
+      if ((restored < 0 || !userForm()) && preferences_->getUserName(current, name) && setAsideSave(name)) {
+        restored = kKRErrGeneral;
+        preferences_->deleteUser(current);
+        preferences_->setCurrentUser(-1);
+      } else if (restored >= 0 && preferencesRead) {
+        keepAsideUnreadableGame();
+      }
+    }
   }
-  CKRFFormHandler* handler = forms();
-  if (!handler) return kKRErrMissingService;
   const bool usable = restored >= 0 && handler->formCount() > 0 && userForm() && preferencesRead;
   if (!usable) {
     // Whatever came back of a stack that did not restore whole goes.
@@ -334,21 +353,81 @@ int CAppApplication::tick() {
     case kOpCreate: result = runCreateUser(); break;
     default: break;
   }
+  // The player hears of a save set aside once the screen it ends on is
+  // built, over it.
+  if (pendingOp_ == kOpNone && !pendingAlert_ && !pendingNotice_.empty()) showPendingNotice();
   AppWheelModelsTick(&wheels_);
   return result;
 }
 
-void CAppApplication::runPendingAlert() {
-  static constexpr uint16_t kTexts[] = {0, 2238, 2237, 2236, 2239, 2240, 800, 802, 801};
-  const uint32_t code = pendingAlert_;
+void CAppApplication::showUsersAfresh() {
   if (preferences_) preferences_->setCurrentUser(-1);
   removeAllForms();
   openForm<CAppUserForm>(kUserFormId);
   openForm<CAppTitleForm>(kTitleFormId);
   openSelectUserForm();
-  if (code < std::size(kTexts)) showAlertForm(2235, kTexts[code], 1012);
+}
+
+// The alert over the user list. The current user stays current, its forms
+// brought back from the save written just before, so that leaving the
+// list after a refused name goes on with that user's journey; only when
+// that cannot be is there no current user.
+void CAppApplication::runPendingAlert() {
+  static constexpr uint16_t kTexts[] = {0, 2238, 2237, 2236, 2239, 2240, 800, 802, 801};
+  const uint32_t code = pendingAlert_;
   pendingAlert_ = 0;
   pendingOp_ = kOpNone;
+  std::u16string save;
+  bool kept = false;
+  if (preferences_ && saveNameOf(preferences_->getCurrentUser(), save)) {
+    saveCurrentUser();
+    removeAllForms();
+    kept = restoreUser(save, 0) >= 0 && userForm();
+  }
+  if (kept) enterRestoredUser(preferences_->getCurrentUser(), kSelectUserFormId);
+  else showUsersAfresh();
+  if (code < std::size(kTexts)) showAlertForm(2235, kTexts[code], 1012);
+}
+
+bool CAppApplication::setAsideSave(std::u16string_view userName, uint16_t noticeText) {
+  std::string movedTo;
+  if (krdb::setAside(AppUserSaveDatabaseName(userName), kSetAsideSuffix, &movedTo) != kKROk) return false;
+  std::fprintf(stderr, "vantelo: the save of %s could not be read whole; it is kept as %s\n",
+               host::toUtf8(std::u16string(userName)).c_str(), movedTo.c_str());
+  pendingNotice_ = userName;
+  pendingNoticeText_ = noticeText;
+  return true;
+}
+
+void CAppApplication::keepAsideUnreadableGame() {
+  CAppUserForm* user = userForm();
+  std::u16string name;
+  if (!user || !user->savedGameUnreadable() || !preferences_ ||
+      !preferences_->getUserName(preferences_->getCurrentUser(), name))
+    return;
+  user->forgetUnreadableSavedGame();
+  if (setAsideSave(name, kGameSetAsideString)) saveCurrentUser();
+}
+
+void CAppApplication::showPendingNotice() {
+  const std::u16string name = std::move(pendingNotice_);
+  pendingNotice_.clear();
+  if (CAppAlertForm* box = showAlertForm(2235, pendingNoticeText_, 1012))
+    box->replaceGadgetText(CAppAlertForm::kTextGadget, u"#a", name.c_str());
+}
+
+// The user whose forms were just restored becomes current: the title and
+// the user list over its user form, then every form above the one asked
+// for closed; the settings then name it.
+void CAppApplication::enterRestoredUser(int16_t userIndex, uint16_t formId) {
+  CKRFFormHandler* handler = forms();
+  preferences_->setCurrentUser(userIndex);
+  keepAsideUnreadableGame();
+  handler->closeFormsAbove(kUserFormId, 0);
+  openForm<CAppTitleForm>(kTitleFormId);
+  openSelectUserForm();
+  handler->closeFormsAbove(formId, 0);
+  writeSettings();
 }
 
 int CAppApplication::runSwitchUser() {
@@ -359,11 +438,20 @@ int CAppApplication::runSwitchUser() {
   const KRStatus st = restoreUser(save, 0);
   CKRFFormHandler* handler = forms();
   if (st >= 0 && handler) {
-    preferences_->setCurrentUser(opUser_);
-    handler->closeFormsAbove(kUserFormId, 0);
-    openForm<CAppTitleForm>(kTitleFormId);
-    openSelectUserForm();
-    handler->closeFormsAbove(opForm_, 0);
+    enterRestoredUser(opUser_, opForm_);
+    return st;
+  }
+  // A save that could not be read is kept aside and its user leaves the
+  // list; the list then shows the users as they are.
+  std::u16string name;
+  if (preferences_->getUserName(opUser_, name) && setAsideSave(name)) {
+    const bool wasCurrent = opUser_ == preferences_->getCurrentUser();
+    preferences_->deleteUser(opUser_);
+    if (wasCurrent) preferences_->setCurrentUser(-1);
+    const int16_t current = preferences_->getCurrentUser();
+    if (preferences_->isValidUser(current)) requestSwitchUser(current, kSelectUserFormId);
+    else showUsersAfresh();
+    writeSettings();
     return st;
   }
   const int16_t current = preferences_->getCurrentUser();
@@ -393,6 +481,8 @@ int CAppApplication::runRenameUser() {
   if (st >= 0 && userForm()) {
     const KRStatus renamed = userForm()->renameUser(opUser_, newName);
     preferences_->setCurrentUser(opUser_);
+    // The settings name the user by the name its save now has.
+    if (renamed >= 0) writeSettings();
     requestSwitchUser(opUser_, kSelectUserFormId);
     return renamed;
   }
@@ -404,39 +494,50 @@ int CAppApplication::runRenameUser() {
 int CAppApplication::runCreateUser() {
   pendingOp_ = kOpNone;
   if (!preferences_) return -1;
-  const std::u16string save = AppUserSaveDatabaseName(opName_);
-  const KRStatus st = restoreUser(save, 0);
   CKRFFormHandler* handler = forms();
   if (!handler) return kKRErrMissingService;
-  if (st < 0) {
-    if (userForm()) {
-      handler->closeFormsAbove(kUserFormId, 0);
-    } else if (!openForm<CAppUserForm>(kUserFormId)) {
-      showFatalAlert();
-      return st;
+  // A save of that name may exist already: its forms come back into an
+  // empty stack, never on top of the open one.
+  const std::u16string save = AppUserSaveDatabaseName(opName_);
+  KRStatus st = kKRErrNoDatabase;
+  {
+    CKRFRsrcDatabase db;
+    if (db.valid() && db.open(save, KRFourCC("KRZP"), KRFourCC("USER"), false) == kKROk) {
+      db.close();
+      removeAllForms();
+      st = restoreUser(save, 0);
     }
-    CAppUserForm* user = userForm();
-    if (!user) {
-      showFatalAlert();
-      return st;
-    }
-    const KRStatus result = user->selectUser(opUser_);
-    if (CAppAvatar* avatar = user->ownAvatar()) {
-      avatar->setGender(opAvatarKind_);
-      avatar->randomiseParts();
-    }
-    requestSwitchUser(opUser_, opReturnForm_);
-    return result;
   }
-  // A save of that name already existed and came back: the creation is
-  // dropped, and the user whose stack is open now is the current one, so
-  // no save is ever written over with another user's forms.
-  preferences_->setCurrentUser(opUser_);
-  handler->closeFormsAbove(kUserFormId, 0);
-  openForm<CAppTitleForm>(kTitleFormId);
-  openSelectUserForm();
-  handler->closeFormsAbove(opReturnForm_, 0);
-  return st;
+  if (st >= 0 && userForm()) {
+    // The creation is dropped, and the user whose stack is open now is the
+    // current one, so no save is ever written over with another user's
+    // forms.
+    enterRestoredUser(opUser_, opReturnForm_);
+    return st;
+  }
+  // The usual case: no save of that name. One that did not read is kept
+  // aside before the new user's save takes its name.
+  if (st != kKRErrNoDatabase) removeAllForms();
+  setAsideSave(opName_);
+  if (userForm()) {
+    handler->closeFormsAbove(kUserFormId, 0);
+  } else if (!openForm<CAppUserForm>(kUserFormId)) {
+    showFatalAlert();
+    return st;
+  }
+  CAppUserForm* user = userForm();
+  if (!user) {
+    showFatalAlert();
+    return st;
+  }
+  const KRStatus result = user->selectUser(opUser_);
+  if (CAppAvatar* avatar = user->ownAvatar()) {
+    avatar->setGender(opAvatarKind_);
+    avatar->randomiseParts();
+  }
+  if (result >= 0) writeSettings();
+  requestSwitchUser(opUser_, opReturnForm_);
+  return result;
 }
 
 KRStatus CAppApplication::stop() {
@@ -452,10 +553,12 @@ KRStatus CAppApplication::stop() {
   }
   delete loadScreen_;
   loadScreen_ = screen;
+  // The user's save and the settings that name the user reach storage
+  // together, before anything else of the stop can be cut short.
   saveCurrentUser();
   advanceLoadScreen();
   if (preferences_) {
-    preferences_->save();
+    writeSettings();
     delete preferences_;
     preferences_ = nullptr;
   }
@@ -528,6 +631,13 @@ KRStatus CAppApplication::saveCurrentUser() {
   CAppUserForm* user = userForm();
   if (!user || !preferences_ || !preferences_->isValidUser(preferences_->getCurrentUser())) return kKROk;
   return user->saveUser(preferences_->getCurrentUser());
+}
+
+KRStatus CAppApplication::writeSettings() {
+  if (!preferences_) return kKROk;
+  const KRStatus st = preferences_->save();
+  const KRStatus written = KRSavePreferences();
+  return st < 0 ? st : written;
 }
 
 CAppAlertForm* CAppApplication::showAlertForm(uint16_t titleId, uint16_t textId, uint16_t buttonId) {

@@ -35,6 +35,12 @@ class CAppApplication : public CKRFApplication {
   enum : uint32_t { kOpNone = 0, kOpSwitch = 1, kOpRename = 2, kOpCreate = 3 };
   // The name of the first user of a fresh install.
   static constexpr char16_t kFirstUserName[] = u"Ruvanto";
+  // What a save that could not be read is renamed with, and the text that
+  // tells the player ("#a" the player's name).
+  static constexpr char kSetAsideSuffix[] = ".damaged";
+  static constexpr uint16_t kSaveSetAsideString = 2241;
+  // The same for a save that came back without its unreadable saved game.
+  static constexpr uint16_t kGameSetAsideString = 2243;
   // Quiet frames after which the game steps every 100 ms instead of 20 ms.
   static constexpr uint32_t kIdleFrameLimit = 25;
 
@@ -61,6 +67,9 @@ class CAppApplication : public CKRFApplication {
 
   // Saves the current user through the user form (when it is open).
   KRStatus saveCurrentUser();
+  // Writes the settings (which name the current user) to storage now, so
+  // that they match the user's save just written.
+  KRStatus writeSettings();
   // Opens the alert form 1194 with the title, text and button strings.
   CAppAlertForm* showAlertForm(uint16_t titleId, uint16_t textId, uint16_t buttonId);
   // Opens the fatal alert 1196; requests quitting when it cannot be opened.
@@ -69,6 +78,8 @@ class CAppApplication : public CKRFApplication {
   uint32_t idleFrames() const { return idleFrames_; }
   uint32_t pendingOperation() const { return pendingOp_; }
   uint32_t pendingAlert() const { return pendingAlert_; }
+  // The player whose save was set aside and who is still to be told.
+  const std::u16string& pendingNotice() const { return pendingNotice_; }
   CKRFHighscores* highscores() const { return highscores_; }
   CAppPreferences* preferences() const { return preferences_; }
   CQuestionDB* puzzleDatabase() const { return puzzles_; }
@@ -96,6 +107,17 @@ class CAppApplication : public CKRFApplication {
   int runRenameUser();
   int runCreateUser();
   void runPendingAlert();
+  void enterRestoredUser(int16_t userIndex, uint16_t formId);
+  // No current user: the user form afresh, the title and the user list.
+  void showUsersAfresh();
+  // Renames the save of a user that could not be read so that nothing
+  // writes over it, and keeps the name for the notice; false when no file
+  // of that name exists.
+  bool setAsideSave(std::u16string_view userName, uint16_t noticeText = kSaveSetAsideString);
+  // The current user came back without its saved game, which did not read:
+  // the file as it was is set aside and the user saved anew at once.
+  void keepAsideUnreadableGame();
+  void showPendingNotice();
 
   uint32_t idleFrames_ = 0;
   uint32_t pendingOp_ = kOpNone;
@@ -106,6 +128,8 @@ class CAppApplication : public CKRFApplication {
   int16_t opPreviousUser_ = -1;
   uint32_t opAvatarKind_ = 0;
   uint32_t pendingAlert_ = 0;
+  std::u16string pendingNotice_;
+  uint16_t pendingNoticeText_ = kSaveSetAsideString;
   CKRFHighscores* highscores_ = nullptr;
   CAppPreferences* preferences_ = nullptr;
   AppWheelModels wheels_;

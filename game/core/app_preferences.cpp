@@ -4,6 +4,7 @@
 
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_stream.h"
+#include "platform/storage/kr_database.h"
 #include "platform/storage/kr_preferences.h"
 
 namespace {
@@ -79,9 +80,11 @@ bool CAppPreferences::getSaveName(int i, std::u16string& out) const {
   return true;
 }
 
+// Names that differ only in the case of their letters are one user: they
+// find the same save database.
 int16_t CAppPreferences::findUser(std::u16string_view name) const {
   for (int16_t i = 0; i < count_; ++i)
-    if (std::u16string_view(names_[i], nameLength(names_[i])) == name) return i;
+    if (krdb::namesMatch(std::u16string_view(names_[i], nameLength(names_[i])), name)) return i;
   return -1;
 }
 

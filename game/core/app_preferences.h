@@ -42,10 +42,11 @@ class CAppPreferences : public CKRFPreferences {
   bool setUserName(int i, std::u16string_view name);
   // The name followed by "Dorn-Save"; false when i is not valid.
   bool getSaveName(int i, std::u16string& out) const;
-  // The index of the first user of exactly that name; -1 when none.
+  // The index of the first user of that name, whatever the case of its
+  // letters (the rule by which a name finds its save); -1 when none.
   int16_t findUser(std::u16string_view name) const;
-  // Appends a user and makes it current (a user of the same name is removed
-  // first); false when the name has more than ten characters or eight users
+  // Appends a user and makes it current (a user of the same name, in any
+  // case, is removed first); false when the name has more than ten characters or eight users
   // exist.
   bool addUser(std::u16string_view name, int16_t* index);
   // Removes a user; later users move down one place, and a current user

@@ -19,6 +19,20 @@ namespace {
 constexpr const char* kSource = ".\\krf_audio";
 
 uint16_t clampVolume(int v) { return uint16_t(std::clamp(v, 0, int(kKRMaxVolume))); }
+
+// Whether a sound that ends by itself still plays (a looping one never
+// does, so it is not waited for).
+bool endingSoundPlays(AuMultichannelAudioDevice* device) {
+  device->lock();
+  const AuMixer* mixer = device->getMixer();
+  bool playing = false;
+  for (int k = 0; mixer && k < mixer->channelCount() && !playing; ++k) {
+    const AuMixerChannel* voice = mixer->channel(k);
+    playing = voice && voice->isPlaying() && !voice->looping();
+  }
+  device->unlock();
+  return playing;
+}
 }  // namespace
 
 CKRFAudioManager::~CKRFAudioManager() { dropSong(); }
@@ -63,11 +77,15 @@ KRStatus CKRFAudioManager::open() {
 
 KRStatus CKRFAudioManager::close() {
   dropSong();
+  // The sounds still playing may end, for at most a second; a device that
+  // cannot play holds nothing to wait for, nor does a looping sound.
+  if (device_ && device_->isAvailable()) {
+    for (uint32_t waited = 0; waited < kCloseWaitTicks && endingSoundPlays(device_); ++waited) KRSleep(1);
+  }
   if (device_) device_->enable(false);
   device_ = nullptr;
   table_ = nullptr;
   _UnloadSampleResources();
-  KRSleep(100);
   return kKROk;
 }
 

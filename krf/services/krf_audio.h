@@ -24,6 +24,8 @@ class CKRFAudioManager : public CKRFObject {
  public:
   static constexpr uint16_t kFirstSampleId = 4000;
   static constexpr uint16_t kPitchBase = 1712;
+  // The longest close waits for the sounds still playing, in ticks.
+  static constexpr uint32_t kCloseWaitTicks = 100;
 
   explicit CKRFAudioManager(CKRFObject* parent) : CKRFObject(parent) { setType(kKRFTypeAudioManager, this); }
   ~CKRFAudioManager() override;
@@ -32,7 +34,9 @@ class CKRFAudioManager : public CKRFObject {
   // none), switches it on, takes the sample table and applies the volumes.
   // -50 when there is still no device.
   KRStatus open();
-  // Switches the device off and unloads the platform's samples and device.
+  // Lets the sounds still playing end (at most kCloseWaitTicks, no wait when
+  // none plays or only looping ones do), then switches the device off and
+  // unloads the platform's samples and device.
   KRStatus close();
   // Starts pending sounds; once per frame step.
   KRStatus update();

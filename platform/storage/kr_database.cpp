@@ -70,7 +70,7 @@ bool folderPath(int folder, std::string& out) {
 }
 
 // The file of a database name in a folder: the exact name first, else one
-// whose name differs only in case.
+// whose name differs only in the case of A-Z (krdb::namesMatch).
 bool findFileInFolder(const std::string& folder, const std::string& fileName, std::string& path) {
   std::string exact = folder + "/" + fileName;
   if (isRegularFile(exact)) {
@@ -130,6 +130,10 @@ struct DatabaseState {
   bool changed = false;
   int writeError = 0;  // errno of the last write that failed, 0 after one that worked
   std::string path;
+  // The path and name asked for when the file was found under another
+  // case; empty otherwise.
+  std::string spelledPath;
+  std::u16string spelledName;
   KRDatabaseHeader header;
   std::vector<Entry> entries;
 
@@ -139,6 +143,8 @@ struct DatabaseState {
     changed = false;
     writeError = 0;
     path.clear();
+    spelledPath.clear();
+    spelledName.clear();
     header = KRDatabaseHeader{};
     entries.clear();
     entries.shrink_to_fit();
@@ -233,14 +239,30 @@ struct DatabaseState {
       list.push_back(d);
       data.push_back(e.data.get());
     }
-    std::vector<uint8_t> image = krdb::buildImage(resources, header, list, data);
+    const bool respell = !spelledPath.empty();
+    KRDatabaseHeader h = header;
+    if (respell) h.name = KRNarrowText(std::u16string_view(spelledName).substr(0, krdb::kMaxNameLength));
+    std::vector<uint8_t> image = krdb::buildImage(resources, h, list, data);
     if (image.empty()) {
       writeError = EFBIG;
       return kKRErrGeneral;
     }
     // On failure everything stays in memory, still marked changed, for the
     // next save to try again.
-    if (krdb::writeFileReplacing(path, image.data(), image.size(), &writeError) != kKROk) return kKRErrGeneral;
+    const std::string& target = respell ? spelledPath : path;
+    if (krdb::writeFileReplacing(target, image.data(), image.size(), &writeError) != kKROk) return kKRErrGeneral;
+    if (respell) {
+      // The old spelling goes, unless the file system ignores case and it
+      // is the file just written.
+      struct stat was, now;
+      if (::stat(path.c_str(), &was) == 0 && ::stat(target.c_str(), &now) == 0 &&
+          (was.st_ino != now.st_ino || was.st_dev != now.st_dev))
+        ::unlink(path.c_str());
+      path = target;
+      header.name = h.name;
+      spelledPath.clear();
+      spelledName.clear();
+    }
     // The file now holds exactly what is in memory.
     uint32_t offset = krdb::firstDataOffset(resources, uint32_t(entries.size()));
     for (Entry& e : entries) {
@@ -293,7 +315,14 @@ struct DatabaseState {
       if (h.creator != creator || h.type != type) continue;
       if (!anyName && !equalIgnoringCase(KRWidenText(h.name), wanted)) continue;
       KRStatus st = readFile(p, lazyMode);
-      if (st != kKROk) reset();
+      if (st != kKROk) {
+        reset();
+      } else if (p != dir + "/" + fileName) {
+        // Found under another case: written back, the file takes the
+        // spelling it was asked for.
+        spelledPath = dir + "/" + fileName;
+        spelledName = wanted;
+      }
       return st;
     }
     return kKRErrNoDatabase;
@@ -734,3 +763,48 @@ std::string KRDatabaseFileDamage(const std::string& path, uint32_t creator) {
   if (whole.readFile(path, false) != kKROk) return "cut short or damaged: its entries do not fit the file";
   return {};
 }
+
+// ---------------------------------------------------------------------------
+// Names.
+
+namespace krdb {
+
+bool namesMatch(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+KRStatus setAside(const std::u16string& name, const std::string& suffix, std::string* movedTo) {
+  if (suffix.find('/') != std::string::npos) return kKRErrNoDatabase;
+  const std::string p = KRLookUpDatabaseFile(name).path;
+  if (p.empty()) return kKRErrNoDatabase;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string target = p + suffix + (n > 1 ? "-" + std::to_string(n) : std::string());
+    // A hard link is made only where nothing is: an earlier file of that
+    // name stays as it was.
+    if (::link(p.c_str(), target.c_str()) == 0) {
+      if (::unlink(p.c_str()) != 0) {
+        ::unlink(target.c_str());
+        return kKRErrGeneral;
+      }
+      if (movedTo) *movedTo = target;
+      return kKROk;
+    }
+    if (errno == EEXIST) continue;
+    // A file system without hard links: a free name, then a rename.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) continue;
+    if (::rename(p.c_str(), target.c_str()) != 0) return kKRErrGeneral;
+    if (movedTo) *movedTo = target;
+    return kKROk;
+  }
+  return kKRErrGeneral;
+}
+
+}  // namespace krdb

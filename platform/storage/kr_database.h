@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -154,6 +155,18 @@ KRStatus readFileHeader(const std::string& path, KRDatabaseHeader& out);
 // '/', no NUL, not "." or "..". Names made from user text are escaped first
 // (kr_db_name.h).
 bool isSafeFileName(const std::string& name);
+
+// Whether two database names name the same database: equal but for the
+// case of the letters A-Z, the rule by which a name finds its file.
+bool namesMatch(std::u16string_view a, std::u16string_view b);
+
+// Moves the file that the database name finds (the first folder's, as
+// opening searches them, whatever the file holds) to a name of its own: the
+// file's name followed by the suffix, or by the suffix and "-2", "-3", ...
+// when that is taken. A file already there is never replaced. The new path
+// goes to `movedTo`. -12 when no file has that name, -1 when it could not
+// be moved.
+KRStatus setAside(const std::u16string& name, const std::string& suffix, std::string* movedTo = nullptr);
 }  // namespace krdb
 
 // ---------------------------------------------------------------------------

@@ -171,8 +171,11 @@ TEST_F(AppUsers, APendingAlertWinsOverAPendingOperation) {
   started.app()->tick();
   EXPECT_EQ(started.app()->pendingOperation(), CAppApplication::kOpNone);
   EXPECT_EQ(started.app()->pendingAlert(), 0u);
-  EXPECT_EQ(prefs()->getCurrentUser(), -1);
+  // The user stays current, its forms brought back, so that leaving the
+  // list goes on with its journey.
+  EXPECT_EQ(currentName(), u"Ruvanto");
   EXPECT_TRUE(open(CAppApplication::kUserFormId));
+  EXPECT_TRUE(open(CAppApplication::kSelectUserFormId));
   EXPECT_TRUE(open(CAppApplication::kTitleFormId));
   EXPECT_EQ(started.forms()->getTopFormId(), CAppApplication::kAlertFormId);
 }

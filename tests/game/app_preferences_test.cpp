@@ -51,10 +51,17 @@ TEST(AppPreferencesUsers, AddFindAndDelete) {
   addAll(p, {u"Besk", u"Calloway"});
   EXPECT_EQ(p.getCurrentUser(), 2);
   EXPECT_EQ(p.findUser(u"Besk"), 1);
-  EXPECT_EQ(p.findUser(u"besk"), -1);  // exact, case and all
+  // Names that differ only in the case of A-Z are one user (they find one
+  // save); other letters are compared as they stand.
+  EXPECT_EQ(p.findUser(u"besk"), 1);
+  EXPECT_EQ(p.findUser(u"BESK"), 1);
+  EXPECT_EQ(p.findUser(u"B\u00C9sk"), -1);
   EXPECT_EQ(p.findUser(u"Bes"), -1);
 
-  // The same name again moves to the end and becomes current.
+  // The same name again, in any case, moves to the end and becomes current.
+  ASSERT_TRUE(p.addUser(u"RUVANTO", &at));
+  EXPECT_EQ(at, 2);
+  EXPECT_EQ(namesOf(p), (std::vector<std::u16string>{u"Besk", u"Calloway", u"RUVANTO"}));
   ASSERT_TRUE(p.addUser(u"Ruvanto", &at));
   EXPECT_EQ(at, 2);
   EXPECT_EQ(namesOf(p), (std::vector<std::u16string>{u"Besk", u"Calloway", u"Ruvanto"}));

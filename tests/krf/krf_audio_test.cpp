@@ -304,6 +304,42 @@ TEST_F(DamagedSettingsTest, VolumesFromADamagedRecordAreHeldInRange) {
   EXPECT_EQ(manager_->device()->getMasterVolume(), 128);
 }
 
+// The stop waits for the sounds still playing, and only for them: the
+// headless output plays only when pumped, so a sound left playing holds
+// the whole second, one that ended holds nothing.
+TEST_F(AudioManagerTest, CloseWaitsOnlyWhileASoundPlays) {
+  struct Case {
+    const char* name;
+    bool play;
+    bool loop;
+    int pumpedFrames;
+    uint64_t waitedMs;
+  } cases[] = {
+      {"nothing played", false, false, 0, 0},
+      {"a sound that ended", true, false, 22050 + 2205, 0},
+      {"a sound still playing", true, false, 2205, CKRFAudioManager::kCloseWaitTicks * 10},
+      {"a looping sound, which never ends", true, true, 2205, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.play) {
+      ASSERT_EQ(manager_->playSample(kId, 8, 0, 256, 10, c.loop), 0);
+      manager_->update();
+    }
+    pump(c.pumpedFrames);
+    const uint64_t before = backend_->nowMs();
+    EXPECT_EQ(manager_->close(), 0);
+    EXPECT_EQ(backend_->nowMs() - before, c.waitedMs);
+    // Open again over a sound layer that holds the sample.
+    ASSERT_EQ(KRStartSound(), 0);
+    auto* s = new KRSample();
+    s->data = new KRSampleData();
+    ASSERT_EQ(s->data->set(wave_.data(), uint32_t(wave_.size()), kKRSamplePcm), 0);
+    KRGetSampleTable()[kId - kKRFirstSampleId] = s;
+    ASSERT_EQ(manager_->open(), 0);
+  }
+}
+
 TEST(AudioManagerWithoutSound, OpenStartsTheSoundLayerAndCloseUnloadsIt) {
   host::setBackend(std::make_unique<host::HeadlessBackend>());
   KRGetFrameworkSettings() = KRFrameworkSettings{};

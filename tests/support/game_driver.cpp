@@ -142,6 +142,27 @@ void GameDriver::key(uint16_t code) {
 
 void GameDriver::type(char16_t c) { message(wm::CHAR, c, 1); }
 
+bool GameDriver::pressOnTop(uint16_t gadgetId) {
+  CKRFForm* top = topForm();
+  if (!top) return false;
+  KRFGadgetEvent e;
+  e.gadgetId = gadgetId;
+  e.type = kButtonPressed;
+  return top->handleControlEvent(&e) == 1;
+}
+
+bool GameDriver::restartApp(const std::function<void()>& between) {
+  started_->stop();
+  KRClosePreferences();
+  if (between) between();
+  if (started_->start() < 0) return false;
+  frame();
+  frame();
+  return user() != nullptr;
+}
+
+const std::string& GameDriver::saveFolder() const { return started_->saveFolder(); }
+
 int GameDriver::typeSolution() {
   int typed = 0;
   for (int guard = 0; guard < 60; ++guard) {

@@ -91,6 +91,14 @@ class GameDriver {
   int message(uint32_t message, uint32_t wParam, uint32_t lParam);
   void key(uint16_t code);
   void type(char16_t c);
+  // The setup screens as the person works them: a button event for a
+  // gadget of the top form (true when the form took it).
+  bool pressOnTop(uint16_t gadgetId);
+  // The application stopped and started again over the same folders, with
+  // `between` run once the old one is gone (to change the files it left);
+  // its first steps are run. False when it did not start.
+  bool restartApp(const std::function<void()>& between = {});
+  const std::string& saveFolder() const;
   // The person's solution: the letter of the board's entry cursor typed
   // while the person is solving; the count typed.
   int typeSolution();

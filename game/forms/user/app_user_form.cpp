@@ -262,10 +262,12 @@ KRStatus CAppUserForm::restoreForm(int slot, CKRFForm* form, bool discard) {
 
 void CAppUserForm::readSavedGame(CKRFRsrcDatabase* db) {
   freeSavedForm(0);
+  savedGameUnreadable_ = false;
   const uint32_t size = db->platform()->getResourceSize(appuser::kTypeSavedGame, 0);
   if (size == 0) return;
   const uint8_t* data = db->getResource(appuser::kTypeSavedGame, 0);
-  if (savedGameIntact(data, size)) {
+  savedGameUnreadable_ = !savedGameIntact(data, size);
+  if (!savedGameUnreadable_) {
     const uint16_t length = be::u16(data + 4);
     uint8_t* block = length ? new (std::nothrow) uint8_t[length] : nullptr;
     if (block) {
@@ -436,8 +438,10 @@ KRStatus CAppUserForm::renameUser(int16_t userIndex, std::u16string_view newName
     copyName(userName, appuser::kNameSize, oldName);
     return st;
   }
-  // Only once the progress is safe under the new name does the old save go.
-  if (oldName != newName) {
+  // Only once the progress is safe under the new name does the old save go;
+  // a name that changed only in case found the old file, and the save just
+  // written is that file.
+  if (!krdb::namesMatch(oldName, newName)) {
     CKRFRsrcDatabase old;
     if (old.valid() && old.open(AppUserSaveDatabaseName(oldName), creatorCode(), kTypeUserDatabase, false) == kKROk)
       old.deleteDatabase();

@@ -110,6 +110,10 @@ class CAppUserForm : public CKRFForm {
   // and the resume flag with it.
   void discardSavedGame();
   bool hasSavedGame() const { return savedGameSize != 0; }
+  // The last restore found a saved game that could not be read (it was
+  // left out; the rest of the user came back).
+  bool savedGameUnreadable() const { return savedGameUnreadable_; }
+  void forgetUnreadableSavedGame() { savedGameUnreadable_ = false; }
   const uint8_t* savedGameData() const { return savedGame; }
 
   // Journey totals, collected letters, the stop's first game and the
@@ -206,6 +210,7 @@ class CAppUserForm : public CKRFForm {
   KRStatus writeSavedGame(CKRFRsrcDatabase* db);
   // Reads "qpSV" 0; a missing or damaged one leaves no saved game.
   void readSavedGame(CKRFRsrcDatabase* db);
+  bool savedGameUnreadable_ = false;
   void replaceSavedGame(uint8_t* block, uint16_t size);
   // Slots 0 and 3 on the own avatar, 1 and 2 new random avatars.
   void resetSlots(bool randomGender);

@@ -25,11 +25,15 @@ constexpr uint32_t kButtonPressed = 1, kListPicked = 9, kSpinnerChanged = 13;
 
 // 0 when the name may be used for a new user or a rename, else the alert:
 // a name the game cannot take (empty, too long, a character outside the
-// letters, digits, spaces and the safe signs), or one already in use.
-uint32_t nameRefusal(CAppPreferences* prefs, std::u16string_view name) {
+// letters, digits, spaces and the safe signs), or one already in use in
+// any case. A rename may change only the case of the user's own name.
+uint32_t nameRefusal(CAppPreferences* prefs, std::u16string_view name, int16_t renamed = -1) {
   if (!AppIsValidUserName(name)) return appsetup::kAlertBadName;
-  if (prefs->findUser(name) >= 0) return appsetup::kAlertNameTaken;
-  return 0;
+  const int16_t same = prefs->findUser(name);
+  if (same < 0) return 0;
+  std::u16string own;
+  if (same == renamed && prefs->getUserName(same, own) && own != name) return 0;
+  return appsetup::kAlertNameTaken;
 }
 
 }  // namespace
@@ -157,6 +161,21 @@ int CAppSelectUserForm::handleControlEvent(KRFGadgetEvent* event) {
   CAppPreferences* prefs = preferences();
   const int16_t index = selectedUser();
   switch (event->gadgetId) {
+    case appsetup::kCancel:
+      // Back to what lies beneath, the players as they are. With nobody
+      // playing (the list rebuilt after a user could not be loaded) the one
+      // selected plays, and with nobody at all a player must be made first.
+      if (prefs && !prefs->isValidUser(prefs->getCurrentUser())) {
+        if (index >= 0) {
+          chooseSelected();
+        } else if (auto* create = new (std::nothrow) CAppCreateUserForm;
+                   forms_->openForm(appsetup::kCreateFormId, create, 0) == kKROk) {
+          create->removeGadget(appsetup::kCancel);
+        }
+        return 1;
+      }
+      close();
+      return 1;
     case appsetup::kOk:
     case appsetup::kChoose:
       if (index >= 0) chooseSelected();
@@ -253,7 +272,7 @@ KRStatus CAppRenameUserForm::renameUser() {
   CAppPreferences* prefs = preferences();
   if (!text || !userForm() || !prefs) return kKRErrMissingService;
   const std::u16string name(text);
-  if (const uint32_t alert = nameRefusal(prefs, name)) {
+  if (const uint32_t alert = nameRefusal(prefs, name, userIndex_)) {
     app_->setPendingAlert(alert);
     return 1;
   }
