@@ -99,15 +99,27 @@ class Program {
     return -1;
   }
   // True once the program holds its save folder's lock, i.e. is past its
-  // start.
+  // start. The lock file outlives the program that made it, so the lock
+  // the program holds is looked for in /proc/locks (trying to take it here
+  // could make the program's own attempt fail).
   bool waitUntilRunning(double seconds = 20) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
-      if (std::filesystem::exists(save() + "/.vantelo.lock")) {
+      if (lockHeld()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into its message loop
         return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  bool lockHeld() const {
+    std::istringstream locks(slurp("/proc/locks"));
+    for (std::string line; std::getline(locks, line);) {
+      std::istringstream fields(line);
+      std::string number, kind, advisory, mode;
+      long pid = 0;
+      if (fields >> number >> kind >> advisory >> mode >> pid && kind == "FLOCK" && pid == pid_) return true;
     }
     return false;
   }
