@@ -2,7 +2,8 @@
 // the code uses the generated applayout:: names. These tests scan the game's
 // and the framework's sources for an entry's number written in the code: a
 // number handed to a layout lookup, a constant holding a number that is
-// handed to one, or a "kLayout... = N" constant.
+// handed to one, an x/y pair of entries by number, or a "kLayout... = N"
+// constant.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,6 +53,9 @@ std::vector<std::string> ownLayoutNumbers(const Sources& sources) {
   const std::regex numberLookup(call + cast + R"(\d)");
   const std::regex nameLookup(call + cast + R"((k\w+)\b)");
   const std::regex layoutConstant(R"(\bk(?:App)?Layout[A-Z]\w*\s*=\s*\d{3}\b)");
+  // An entry pair handed to a helper by number: x then y, the y entry just
+  // below the x one (drawAt(g, picture, 740, 739)).
+  const std::regex numberPair(R"(,\s*(\d{3}),\s*(\d{3})\s*\))");
   const std::regex numberConstant(R"(\b(k\w+)\s*=\s*\d+\s*[,;}])");
 
   std::map<std::string, std::string> stripped;
@@ -72,6 +76,9 @@ std::vector<std::string> ownLayoutNumbers(const Sources& sources) {
     for (std::sregex_iterator it(t.begin(), t.end(), nameLookup), end; it != end; ++it)
       if (numbered.count((*it)[1].str()))
         report(path, t, size_t(it->position()), "a numbered constant looked up: " + it->str());
+    for (std::sregex_iterator it(t.begin(), t.end(), numberPair), end; it != end; ++it)
+      if (std::stoi((*it)[2].str()) == std::stoi((*it)[1].str()) - 1)
+        report(path, t, size_t(it->position()), "an entry pair by number: " + it->str());
     for (std::sregex_iterator it(t.begin(), t.end(), layoutConstant), end; it != end; ++it)
       report(path, t, size_t(it->position()), "a layout constant of its own: " + it->str());
   }
@@ -93,7 +100,11 @@ TEST(LayoutNames, TheScanFindsAnEntrysNumberWrittenInTheCode) {
       {"constexpr uint16_t kAppLayoutBoardRowStep = 777;", true},
       {"constexpr uint16_t kBoxTop = 694;\nint y = KRFLayoutValue(kBoxTop);", true},
       {"constexpr uint16_t kA = 1, kTop = 694;\nint y = layout(uint16_t(kTop - 2 * k));", true},
+      {"drawAt(g, 570, 740, 739);", true},
+      {"pointer(2, 730, 729), pointer(3, 728, 727);", true},
       {"int y = L(applayout::kWheelWindowY);", false},
+      {"drawAt(g, 570, applayout::kWheelDomeCentreX, applayout::kWheelDomeCentreY);", false},
+      {"fill(0, 0, 480, 640);", false},
       {"int y = KRFLayoutValue(applayout::kMessageBoxY) - 2;", false},
       {"constexpr uint16_t kBarFull = 609;\ng->drawImage(kBarFull, 0, 0);", false},
       {"int16_t values[868];", false},
