@@ -30,9 +30,6 @@ inline constexpr uint16_t kCommandPress = 1001, kCommandDone = 1010;
 // Texts: the genders, then the items of each part's spinner.
 inline constexpr uint16_t kGenderTexts[2] = {3001, 3002};
 inline constexpr uint16_t kPartTextsFirst[CAppAvatar::kPartCount] = {3011, 3014, 3024, 3029, 3034, 3046};
-// Layout metrics.
-inline constexpr uint16_t kBackdropWidth = 606, kBackdropStep = 607, kAvatarYOffset = 612, kBackdropTop = 616,
-                          kAvatarX = 617, kAvatarHeight = 620, kAvatarWidth = 621, kAvatarYPosition = 842;
 // The backdrop behind the avatar (pictures of the editor's set).
 inline constexpr uint16_t kBackdropTopImage = 3322, kBackdropBottomImage = 3323;
 }  // namespace appavatar

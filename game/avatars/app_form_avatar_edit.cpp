@@ -14,6 +14,7 @@
 #include "krf/forms/krf_form_handler.h"
 #include "krf/menus/krf_menu.h"
 #include "krf/services/krf_ui.h"
+#include "layout/app_layout_index.h"
 
 using namespace appavatar;
 
@@ -107,17 +108,16 @@ KRStatus CAppAvatarEditForm::open(uint16_t id, uint32_t parameter) {
   KRStatus st = CKRFForm::open(id, parameter);
   if (st < 0) return KRFReported(this, kSource, __LINE__, st);
 
-  KRFGadgetTemplate t = CAppGadgetAvatar::makeTemplate(kAvatarGadget, KRFLayoutValue(kAvatarX),
-                                                       KRFLayoutValue(kAvatarYPosition),
-                                                       uint16_t(KRFLayoutValue(kAvatarWidth)),
-                                                       uint16_t(KRFLayoutValue(kAvatarHeight)), 1);
+  KRFGadgetTemplate t = CAppGadgetAvatar::makeTemplate(
+      kAvatarGadget, KRFLayoutValue(applayout::kAvatarX), KRFLayoutValue(applayout::kDemoSmallButtonWidth),
+      uint16_t(KRFLayoutValue(applayout::kAvatarWidth)), uint16_t(KRFLayoutValue(applayout::kAvatarHeight)), 1);
   t.x.anchorId = kFirstPartSpinner;
   t.x.mode = 2;
   t.x.offset = -1;
   t.y.anchored = 1;
   t.y.anchorId = kFirstPartSpinner;
   t.y.mode = 3;
-  t.y.offset = KRFLayoutValue(kAvatarYOffset);
+  t.y.offset = KRFLayoutValue(applayout::kAvatarFigureDrop);
   t.padding = padding();
   t.focusColour = focusColour();
   t.focusAlpha = focusAlpha();
@@ -225,10 +225,10 @@ int CAppAvatarEditForm::tick() {
 
 int CAppAvatarEditForm::drawBackground() {
   if (!graphics_) return 2;
-  const int x = contentRect.x - KRFLayoutValue(kBackdropWidth) / 2 + KRFLayoutValue(kAvatarX);
-  const int y = contentRect.y + KRFLayoutValue(kBackdropTop);
+  const int x = contentRect.x - KRFLayoutValue(applayout::kAvatarStageWidth) / 2 + KRFLayoutValue(applayout::kAvatarX);
+  const int y = contentRect.y + KRFLayoutValue(applayout::kAvatarStageTop);
   graphics_->drawImage(kBackdropTopImage, x, y);
-  graphics_->drawImage(kBackdropBottomImage, x, y + KRFLayoutValue(kBackdropStep));
+  graphics_->drawImage(kBackdropBottomImage, x, y + KRFLayoutValue(applayout::kAvatarFloorDrop));
   return 2;
 }
 

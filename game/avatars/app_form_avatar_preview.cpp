@@ -7,6 +7,7 @@
 #include "krf/forms/krf_form_handler.h"
 #include "krf/gadgets/krf_gadget_support.h"
 #include "krf/services/krf_ui.h"
+#include "layout/app_layout_index.h"
 
 using namespace appavatar;
 
@@ -21,7 +22,7 @@ KRStatus CAppAvatarPreviewForm::open(uint16_t id, uint32_t parameter) {
   if (!avatar_) return KRFReported(this, kSource, __LINE__, kKRErrMissingService);
   KRStatus st = CKRFForm::open(id, parameter);
   if (st < 0) return KRFReported(this, kSource, __LINE__, st);
-  const int16_t width = KRFLayoutValue(kAvatarWidth), height = KRFLayoutValue(kAvatarHeight);
+  const int16_t width = KRFLayoutValue(applayout::kAvatarWidth), height = KRFLayoutValue(applayout::kAvatarHeight);
   KRFGadgetTemplate t = CAppGadgetAvatar::makeTemplate(kAvatarGadget, int16_t(contentRect.width / 2),
                                                        int16_t((contentRect.height - height) / 2), uint16_t(width),
                                                        uint16_t(height), 1);

@@ -5,6 +5,7 @@
 #include "game/effects/app_fireworks_sparks.h"
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_stream.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_game_board_tile";
@@ -126,12 +127,13 @@ void CAppGameBoardTile::setPosition(int16_t x, int16_t y) {
 
 void CAppGameBoardTile::invalidate() {
   if (graphics_)
-    graphics_->invalidateRect(x_, y_, layoutValue(kAppLayoutBoardTileWidth), layoutValue(kAppLayoutBoardTileHeight));
+    graphics_->invalidateRect(x_, y_, layoutValue(applayout::kBoardTileWidth),
+                              layoutValue(applayout::kBoardTileHeight));
 }
 
 bool CAppGameBoardTile::isDirty() const {
-  return graphics_ &&
-         graphics_->isRectDirty(x_, y_, layoutValue(kAppLayoutBoardTileWidth), layoutValue(kAppLayoutBoardTileHeight));
+  return graphics_ && graphics_->isRectDirty(x_, y_, layoutValue(applayout::kBoardTileWidth),
+                                             layoutValue(applayout::kBoardTileHeight));
 }
 
 bool CAppGameBoardTile::isDone() const {
@@ -177,8 +179,8 @@ bool CAppGameBoardTile::gamePaused() const {
 
 int CAppGameBoardTile::draw() {
   if (!graphics_ || state_ == kAppearing || !isDirty() || gamePaused()) return 0;
-  const int width = layoutValue(kAppLayoutBoardTileWidth);
-  const int height = layoutValue(kAppLayoutBoardTileHeight);
+  const int width = layoutValue(applayout::kBoardTileWidth);
+  const int height = layoutValue(applayout::kBoardTileHeight);
   if (state_ == kLit || state_ == kTurning) {
     graphics_->drawImage(kAppBoardLitTile, x_, y_, 0, 255);
     return 0;

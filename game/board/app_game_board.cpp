@@ -8,6 +8,7 @@
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_stream.h"
 #include "krf/core/krf_text.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_game_board";
@@ -66,8 +67,8 @@ bool CAppGameBoard::isVowel(char16_t c) { return c == u'A' || c == u'E' || c == 
 void CAppGameBoard::cellPosition(uint32_t cell, int16_t& x, int16_t& y) {
   const int row = AppBoardRowOf(cell) < 0 ? 0 : AppBoardRowOf(cell);
   const int column = AppBoardGridColumnOf(cell) < 0 ? 0 : AppBoardGridColumnOf(cell);
-  x = int16_t(layoutValue(kAppLayoutBoardFirstCellX) + column * layoutValue(kAppLayoutBoardCellStep));
-  y = int16_t(layoutValue(kAppLayoutBoardRow1Y) + row * layoutValue(kAppLayoutBoardRowStep));
+  x = int16_t(layoutValue(applayout::kBoardFirstCellX) + column * layoutValue(applayout::kBoardCellStep));
+  y = int16_t(layoutValue(applayout::kBoardRow1Y) + row * layoutValue(applayout::kBoardRowStep));
 }
 
 bool CAppGameBoard::gamePaused() const {
@@ -360,8 +361,8 @@ int CAppGameBoard::draw() {
 void CAppGameBoard::drawEmptyCells() {
   if (!graphics_) return;
   const bool paused = gamePaused();
-  const int width = layoutValue(kAppLayoutBoardTileWidth);
-  const int height = layoutValue(kAppLayoutBoardTileHeight);
+  const int width = layoutValue(applayout::kBoardTileWidth);
+  const int height = layoutValue(applayout::kBoardTileHeight);
   bool ended = false;
   uint32_t k = 0;
   for (uint32_t i = 0; i < kAppBoardCells; ++i) {

@@ -19,16 +19,6 @@ class CKRFApplication;
 class CKRFMetrics;
 class CKRFGraphics;
 
-// Layout entries of the board's geometry.
-enum : uint16_t {
-  kAppLayoutBoardRowStep = 777,
-  kAppLayoutBoardCellStep = 778,
-  kAppLayoutBoardTileHeight = 779,
-  kAppLayoutBoardTileWidth = 780,
-  kAppLayoutBoardFirstCellX = 781,
-  kAppLayoutBoardRow1Y = 782,
-};
-
 // Pictures and sounds of the board.
 enum : uint16_t {
   kAppBoardLitTile = 610,     // a tile lighting up or turning

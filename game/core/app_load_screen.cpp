@@ -6,15 +6,11 @@
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/gadgets/krf_gadget_tiles.h"
 #include "krf/graphics/krf_graphics.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 
 constexpr const char* kSource = ".\\app_load_screen";
-
-// Layout entries of the pieces.
-constexpr uint16_t kLayoutOrnamentBY = 822, kLayoutOrnamentBX = 823, kLayoutOrnamentAY = 824,
-                   kLayoutOrnamentAX = 825, kLayoutTitleLeftWidth = 826, kLayoutTitleY = 828, kLayoutBarY = 829,
-                   kLayoutLogicalWidth = 864;
 
 int layout(uint16_t index) { return KRFLayoutValue(index); }
 
@@ -63,13 +59,13 @@ void CAppLoadScreen::draw() {
   const int done = percent();
   graphics_->drawToScreen();
   graphics_->drawImageInUpdateRects(kBackdrop);
-  const int middle = layout(kLayoutLogicalWidth) / 2;
-  graphics_->drawImage(kTitleLeft, middle - layout(kLayoutTitleLeftWidth), layout(kLayoutTitleY));
-  graphics_->drawImage(kTitleRight, middle, layout(kLayoutTitleY));
-  graphics_->drawImage(kOrnamentA, layout(kLayoutOrnamentAX), layout(kLayoutOrnamentAY));
-  graphics_->drawImage(kOrnamentB, layout(kLayoutOrnamentBX), layout(kLayoutOrnamentBY));
+  const int middle = layout(applayout::kLogicalWidth) / 2;
+  graphics_->drawImage(kTitleLeft, middle - layout(applayout::kLoadTitleHalfWidth), layout(applayout::kLoadTitleY));
+  graphics_->drawImage(kTitleRight, middle, layout(applayout::kLoadTitleY));
+  graphics_->drawImage(kOrnamentA, layout(applayout::kLoadOrnamentAX), layout(applayout::kLoadOrnamentAY));
+  graphics_->drawImage(kOrnamentB, layout(applayout::kLoadOrnamentBX), layout(applayout::kLoadOrnamentBY));
   const int barWidth = KRFImageWidth(graphics_, kEmptyBar);
-  const int barX = middle - barWidth / 2, barY = layout(kLayoutBarY);
+  const int barX = middle - barWidth / 2, barY = layout(applayout::kLoadBarY);
   graphics_->drawImage(kEmptyBar, barX, barY);
   graphics_->flip();
   graphics_->setClipRect(barX, barY, done * barWidth / 100, KRFImageHeight(graphics_, kEmptyBar));

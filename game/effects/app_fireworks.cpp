@@ -5,11 +5,10 @@
 #include "krf/core/krf_application.h"
 #include "krf/core/krf_text.h"
 #include "krf/gadgets/krf_gadget_template.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 
-// The layout entry of the logical screen width.
-constexpr uint16_t kLayoutLogicalWidth = 864;
 // Trail sparks: life, fade, white.
 constexpr int16_t kTrailLife = 150, kTrailFade = -3;
 constexpr uint16_t kWhite = 0xFFFF;
@@ -20,8 +19,8 @@ CAppObjectFirework::CAppObjectFirework(CAppObjectFireworks* fireworks, int32_t x
     : CKRFObject(fireworks), fireworks_(fireworks), x_(x), y_(y) {
   setType(kAppTypeFirework, this);
   application_ = fireworks && fireworks->application() ? fireworks->application() : AppFindApplication(this);
-  const int32_t middle = AppScaleUnits(application_ ? application_->xToUnits : nullptr,
-                                       KRFLayoutValue(kLayoutLogicalWidth) / 2);
+  const int32_t middle =
+      AppScaleUnits(application_ ? application_->xToUnits : nullptr, KRFLayoutValue(applayout::kLogicalWidth) / 2);
   if (x > middle) {
     vx_ = KRFRandom(250) + 150;
   } else if (x < middle) {

@@ -5,18 +5,11 @@
 #include "krf/gadgets/krf_gadget_tiles.h"
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/graphics/krf_graphics.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 
 constexpr const char* kSource = ".\\app_gadget_boardbutton";
-
-// Layout entries of the tiles.
-constexpr uint16_t kLayoutPressedDrop = 796;  // how far pressed letters sink
-constexpr uint16_t kLayoutGlyphBand = 797;    // the width glyphs are centred in
-constexpr uint16_t kLayoutTileGap = 798;      // between one tile and the next
-constexpr uint16_t kLayoutGlyphTop = 799;     // glyphs below the tile's top
-constexpr uint16_t kLayoutTilesTop = 800;     // tiles below the button's top
-constexpr uint16_t kLayoutTilesLeft = 801;    // tiles right of the button's left
 
 }  // namespace
 
@@ -33,12 +26,12 @@ KRStatus CAppGadgetBoardButton::create(const KRFGadgetTemplate* tmpl) {
 }
 
 int CAppGadgetBoardButton::step() const {
-  return KRFImageWidth(graphics_, kTile) + KRFLayoutValue(kLayoutTileGap);
+  return KRFImageWidth(graphics_, kTile) + KRFLayoutValue(applayout::kBoardButtonStep);
 }
 
 void CAppGadgetBoardButton::measureSize() {
   int length = text_ ? KRStrLen(text_) : 0;
-  int width = length > 0 ? step() * length - KRFLayoutValue(kLayoutTileGap) : 0;
+  int width = length > 0 ? step() * length - KRFLayoutValue(applayout::kBoardButtonStep) : 0;
   rect_.width = int16_t(width > 0 ? width : 0);
   rect_.height = int16_t(KRFImageHeight(graphics_, kTile));
   rect_.x = alignedX(rect_.width);
@@ -53,13 +46,13 @@ void CAppGadgetBoardButton::drawFocus(const KRRect& rect, int alpha) {
 void CAppGadgetBoardButton::draw(const KRRect& rect, int alpha) {
   (void)alpha;
   if (!graphics_ || !text_ || !text_[0] || !graphics_->isRectRecordDirty(rect)) return;
-  int x = rect.x + KRFLayoutValue(kLayoutTilesLeft);
-  const int y = rect.y + KRFLayoutValue(kLayoutTilesTop);
-  int band = KRFLayoutValue(kLayoutGlyphBand);
-  int glyphTop = KRFLayoutValue(kLayoutGlyphTop);
+  int x = rect.x + KRFLayoutValue(applayout::kBoardButtonPenX);
+  const int y = rect.y + KRFLayoutValue(applayout::kBoardButtonPenY);
+  int band = KRFLayoutValue(applayout::kBoardButtonGlyphBand);
+  int glyphTop = KRFLayoutValue(applayout::kBoardButtonGlyphDrop);
   if (pressed_) {
     band = KRFImageWidth(graphics_, kPressedTile);
-    glyphTop += KRFLayoutValue(kLayoutPressedDrop);
+    glyphTop += KRFLayoutValue(applayout::kBoardButtonSink);
   }
   const uint16_t tile = pressed_ ? kPressedTile : focused_ ? kFocusedTile : kTile;
   // Tiles stand as far apart as the measured width has them.

@@ -5,11 +5,10 @@
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/gadgets/krf_gadget_tiles.h"
 #include "krf/graphics/krf_font_manager.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_gadget_mybutton";
-// The layout entry of the buttons' width.
-constexpr uint16_t kLayoutButtonWidth = 783;
 }  // namespace
 
 CAppGadgetMyButton::CAppGadgetMyButton() : CAppGadgetMyButton(nullptr) {}
@@ -19,7 +18,7 @@ CAppGadgetMyButton::CAppGadgetMyButton(CKRFObject* parent) : CAppGadgetGameButto
 void CAppGadgetMyButton::measureSize() {
   int lineHeight = font_ != 0xFFFF && fonts_ ? fonts_->getLineHeight(font_) : 0;
   int height = std::max(lineHeight, KRFImageHeight(graphics_, images_[kNormal * 3 + kLeft]));
-  rect_.width = int16_t(KRFLayoutValue(kLayoutButtonWidth) + 2 * padding_);
+  rect_.width = int16_t(KRFLayoutValue(applayout::kPushButtonWidth) + 2 * padding_);
   rect_.height = int16_t(height + 2 * padding_);
   rect_.x = alignedX(rect_.width);
   rect_.y = yAnchor_.position;

@@ -10,21 +10,12 @@
 #include "krf/gadgets/krf_gadget_support.h"
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_graphics.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 
 constexpr const char* kKeyboardSource = "app_game_keyboard";
 constexpr const char* kKeySource = "app_gadget_keyboardbutton";
-
-// Layout entries of the keys and the band.
-enum : uint16_t {
-  kLayoutRowStep = 771,
-  kLayoutColumnStep = 772,
-  kLayoutFirstY = 773,
-  kLayoutFirstX = 774,
-  kLayoutBandHeight = 775,
-  kLayoutScreenWidth = 864,
-};
 
 // Hardware key codes.
 enum : uint16_t { kKeyBackspace = 8, kKeyEnter = 13, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40 };
@@ -158,10 +149,12 @@ KRStatus CAppGameKeyboard::makeKeys() {
 }
 
 int16_t CAppGameKeyboard::keyOffsetX(int i) {
-  return int16_t(KRFLayoutValue(kLayoutFirstX) + (i % kPerRow) * KRFLayoutValue(kLayoutColumnStep));
+  return int16_t(KRFLayoutValue(applayout::kKeyboardFirstX) +
+                 (i % kPerRow) * KRFLayoutValue(applayout::kKeyboardColumnStep));
 }
 int16_t CAppGameKeyboard::keyOffsetY(int i) {
-  return int16_t(KRFLayoutValue(kLayoutFirstY) + (i / kPerRow) * KRFLayoutValue(kLayoutRowStep));
+  return int16_t(KRFLayoutValue(applayout::kKeyboardFirstY) +
+                 (i / kPerRow) * KRFLayoutValue(applayout::kKeyboardRowStep));
 }
 
 KRStatus CAppGameKeyboard::create(int16_t x, int16_t y) {
@@ -185,7 +178,7 @@ void CAppGameKeyboard::layoutKeys() {
 }
 
 KRRect CAppGameKeyboard::bandRect() const {
-  return {x_, y_, KRFLayoutValue(kLayoutScreenWidth), KRFLayoutValue(kLayoutBandHeight)};
+  return {x_, y_, KRFLayoutValue(applayout::kLogicalWidth), KRFLayoutValue(applayout::kWheelWindowHeight)};
 }
 
 void CAppGameKeyboard::invalidate() {

@@ -13,41 +13,11 @@
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/services/krf_resource.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 
 constexpr const char* kSource = "app_game_player";
-
-// Layout entries of the panels, the turns text, the tokens and the bubbles.
-enum : uint16_t {
-  kLayoutTokenX2 = 622,
-  kLayoutTokenX1 = 623,
-  kLayoutTokenX0 = 624,
-  kLayoutKeepTurnTokenY = 625,
-  kLayoutPrizeTokenY = 626,
-  kLayoutBubbleTextX = 627,
-  kLayoutBubbleTextY = 628,
-  kLayoutBubble2Y = 629,
-  kLayoutBubble2X = 630,
-  kLayoutBubble1Y = 631,
-  kLayoutBubble1X = 632,
-  kLayoutBubble0Y = 633,
-  kLayoutBubble0X = 634,
-  kLayoutCentredPanelY = 720,
-  kLayoutTurnsShadow = 760,
-  kLayoutTurnsWidth = 761,
-  kLayoutTurnsY = 762,
-  kLayoutTurnsX = 763,
-  kLayoutMoneyWidth = 764,
-  kLayoutMoneyX = 765,
-  kLayoutMoneyY = 766,
-  kLayoutPanelX = 767,
-  kLayoutPanelY = 768,
-  kLayoutPanelHeight = 769,
-  kLayoutPanelWidth = 770,
-  kLayoutLineHeight = 861,
-  kLayoutScreenWidth = 864,
-};
 
 // Pictures, fonts and texts.
 enum : uint16_t {
@@ -103,7 +73,7 @@ void CAppGamePlayer::lookUpServices() {
 CAppGameForm* CAppGamePlayer::gameForm() const { return dynamic_cast<CAppGameForm*>(parent()); }
 
 int16_t CAppGamePlayer::normalPanelX() const {
-  return int16_t(L(kLayoutPanelX) + L(kLayoutPanelWidth) * int32_t(index_));
+  return int16_t(L(applayout::kPlayerPanelX) + L(applayout::kPlayerPanelWidth) * int32_t(index_));
 }
 
 // ---- Money, turns and the panel's state -----------------------------------
@@ -168,9 +138,9 @@ void CAppGamePlayer::setCentred(uint8_t on) {
   centred_ = on ? 1 : 0;
   if (centred_) {
     const int width = graphics_ ? graphics_->getImageWidth(kImageCentredPanel) : 0;
-    panelX_ = int16_t((L(kLayoutScreenWidth) - width) / 2);
+    panelX_ = int16_t((L(applayout::kLogicalWidth) - width) / 2);
   } else {
-    panelX_ = L(kLayoutPanelX);
+    panelX_ = L(applayout::kPlayerPanelX);
   }
   invalidatePanel();
 }
@@ -180,26 +150,27 @@ void CAppGamePlayer::setCentred(uint8_t on) {
 KRRect CAppGamePlayer::panelRect() const {
   if (centred_ && graphics_) {
     // The large panel of the bonus and roadside rounds is its picture.
-    return {panelX_, L(kLayoutCentredPanelY), int16_t(graphics_->getImageWidth(kImageCentredPanel)),
+    return {panelX_, L(applayout::kPlayerCentredPanelY), int16_t(graphics_->getImageWidth(kImageCentredPanel)),
             int16_t(graphics_->getImageHeight(kImageCentredPanel))};
   }
-  return {panelX_, L(kLayoutPanelY), L(kLayoutPanelWidth), L(kLayoutPanelHeight)};
+  return {panelX_, L(applayout::kPlayerPanelY), L(applayout::kPlayerPanelWidth), L(applayout::kPlayerPanelHeight)};
 }
 
 KRRect CAppGamePlayer::turnsRect() const {
-  return {L(kLayoutTurnsX), L(kLayoutTurnsY), int16_t(L(kLayoutTurnsWidth) + L(kLayoutTurnsShadow)),
-          int16_t(L(kLayoutLineHeight) + L(kLayoutTurnsShadow))};
+  return {L(applayout::kPlayerTurnsX), L(applayout::kPlayerTurnsY),
+          int16_t(L(applayout::kPlayerTurnsWidth) + L(applayout::kPlayerTurnsShadow)),
+          int16_t(L(applayout::kFontLineHeight) + L(applayout::kPlayerTurnsShadow))};
 }
 
 KRRect CAppGamePlayer::bubbleRect() const {
   const uint16_t image = index_ == 2 ? kImageBubbleRight : kImageBubble;
-  int16_t x = L(kLayoutBubble0X), y = L(kLayoutBubble0Y);
+  int16_t x = L(applayout::kPlayerBubble0X), y = L(applayout::kPlayerBubble0Y);
   if (index_ == 1) {
-    x = L(kLayoutBubble1X);
-    y = L(kLayoutBubble1Y);
+    x = L(applayout::kPlayerBubble1X);
+    y = L(applayout::kPlayerBubble1Y);
   } else if (index_ == 2) {
-    x = L(kLayoutBubble2X);
-    y = L(kLayoutBubble2Y);
+    x = L(applayout::kPlayerBubble2X);
+    y = L(applayout::kPlayerBubble2Y);
   }
   const int w = graphics_ ? graphics_->getImageWidth(image) : 0;
   const int h = graphics_ ? graphics_->getImageHeight(image) : 0;
@@ -438,10 +409,10 @@ void CAppGamePlayer::drawParts(bool bubble) {
 
 void CAppGamePlayer::drawPanel() {
   if (centred_) {
-    graphics_->drawImage(kImageCentredPanel, panelX_, L(kLayoutCentredPanelY));
+    graphics_->drawImage(kImageCentredPanel, panelX_, L(applayout::kPlayerCentredPanelY));
     return;
   }
-  const int16_t y = L(kLayoutPanelY);
+  const int16_t y = L(applayout::kPlayerPanelY);
   if (highlight_) {
     graphics_->drawImage(kImageHighlight, panelX_, y);
     if (blinkCounter_ < kHighlightOnTicks) graphics_->drawImage(int(kImageHighlightBlink + 2 * index_), panelX_, y);
@@ -457,8 +428,8 @@ void CAppGamePlayer::drawPanel() {
     if (!none && fonts) {
       char16_t text[16];
       KRStrPrintf(text, u"$%ld", long(money));
-      fonts->drawTextLine(text, panelX_ + L(kLayoutMoneyX), y + L(kLayoutMoneyY), L(kLayoutMoneyWidth), 1, kFontMoney,
-                          255);
+      fonts->drawTextLine(text, panelX_ + L(applayout::kPlayerMoneyX), y + L(applayout::kPlayerMoneyY),
+                          L(applayout::kPlayerMoneyWidth), 1, kFontMoney, 255);
     }
   }
 }
@@ -474,29 +445,30 @@ void CAppGamePlayer::drawTurns() {
   char16_t text[24] = {};
   KRStrCopy(text, label);
   KRStrCat(text, number);
-  const int16_t x = L(kLayoutTurnsX), y = L(kLayoutTurnsY), shadow = L(kLayoutTurnsShadow);
+  const int16_t x = L(applayout::kPlayerTurnsX), y = L(applayout::kPlayerTurnsY),
+                shadow = L(applayout::kPlayerTurnsShadow);
   // The shadow's font is bolder and wider than the text's: each shadow
   // glyph goes under its own character, centred on the text's glyph, so
   // the two never drift apart into a doubled last digit.
   int offset = 0;
-  for (const char16_t* p = text; *p && offset < L(kLayoutTurnsWidth); ++p) {
+  for (const char16_t* p = text; *p && offset < L(applayout::kPlayerTurnsWidth); ++p) {
     const int below = fonts->getCharWidth(*p, kFontTurns), over = fonts->getCharWidth(*p, kFontTurnsShadow);
     if (*p != u' ') fonts->drawChar(*p, x + shadow + offset + (below - over) / 2, y + shadow, false, kFontTurnsShadow, 255);
     offset += below + (fonts->hasGlyph(*p, kFontTurns) ? fonts->getCharSpacing(kFontTurns) : 0);
   }
-  fonts->drawTextLine(text, x, y, L(kLayoutTurnsWidth), 0, kFontTurns, 255);
+  fonts->drawTextLine(text, x, y, L(applayout::kPlayerTurnsWidth), 0, kFontTurns, 255);
 }
 
 void CAppGamePlayer::drawTokens() {
-  const uint16_t xs[3] = {kLayoutTokenX0, kLayoutTokenX1, kLayoutTokenX2};
+  const uint16_t xs[3] = {applayout::kPlayerTokenX0, applayout::kPlayerTokenX1, applayout::kPlayerTokenX2};
   const int16_t x = L(xs[index_ < 3 ? index_ : 0]);
   struct Token {
     uint8_t held;
     uint16_t image;
     uint16_t y;
   };
-  const Token tokens[2] = {{keepTurnToken_, kImageKeepTurnToken, kLayoutKeepTurnTokenY},
-                           {prizeToken_, kImagePrizeToken, kLayoutPrizeTokenY}};
+  const Token tokens[2] = {{keepTurnToken_, kImageKeepTurnToken, applayout::kPlayerKeepTurnTokenY},
+                           {prizeToken_, kImagePrizeToken, applayout::kPlayerPrizeTokenY}};
   for (const Token& t : tokens) {
     if (!t.held) continue;
     const int16_t y = L(t.y);
@@ -516,9 +488,9 @@ void CAppGamePlayer::drawBubble() {
   CKRFFontManager* fonts = application_ ? application_->fontManager() : nullptr;
   if (!fonts) return;
   const char16_t text[2] = {char16_t(letter_), 0};
-  const int16_t inset = L(kLayoutBubbleTextX);
+  const int16_t inset = L(applayout::kPlayerBubbleTextX);
   const int x = index_ == 2 ? r.x : r.x + inset;
-  fonts->drawTextLine(text, x, r.y + L(kLayoutBubbleTextY), r.width - inset, 1, kFontBubble, 255);
+  fonts->drawTextLine(text, x, r.y + L(applayout::kPlayerBubbleTextY), r.width - inset, 1, kFontBubble, 255);
 }
 
 // ---- Saving -------------------------------------------------------------------------

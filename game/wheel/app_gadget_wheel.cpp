@@ -15,6 +15,7 @@
 #include "krf/gadgets/krf_gadget_support.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/services/krf_audio.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ void CAppGadgetWheel::update() {
     uint32_t dt = metrics ? metrics->getFrameTicks(1, 50) : 1;
     spin_.advance(dt);
     uint8_t before = pointers_[kAppWheelCentrePointer];
-    AppWheelPegThresholds t{L(721), L(722), L(723), L(724)};
+    AppWheelPegThresholds t{L(applayout::kWheelPegHoldBelow), L(applayout::kWheelPegRestUpTo),
+                            L(applayout::kWheelPegBendAbove), L(applayout::kWheelPegHoldAbove)};
     spin_.pointerStates(model_ ? model_->stripWidth() : 0, t, pointers_);
     uint8_t now = pointers_[kAppWheelCentrePointer];
     if (now != before && (now == 2 || now == 3) && application_->audioManager())
@@ -154,31 +156,44 @@ void CAppGadgetWheel::draw(const KRRect& rect, int alpha) {
   CKRFGraphics* g = graphics_;
   g->queuePlane(kBackdropPlane, 0, 0, rect.width, rect.height, rect.x, rect.y);
   if (mode_ == 1) {
-    drawAt(g, 570, 740, 739);
+    drawAt(g, 570, applayout::kWheelDomeCentreX, applayout::kWheelDomeCentreY);
   } else if (mode_ == 4) {
-    drawAt(g, 613, 719, 718);
+    drawAt(g, 613, applayout::kWheelSoloX, applayout::kWheelSoloY);
   } else if (currentPlayer_ == 0) {
-    drawAt(g, 570, 740, 739), drawAt(g, 576, 738, 737), drawAt(g, 578, 736, 735);
+    drawAt(g, 570, applayout::kWheelDomeCentreX, applayout::kWheelDomeCentreY),
+        drawAt(g, 576, applayout::kWheelDomeRightX, applayout::kWheelDomeRightY),
+        drawAt(g, 578, applayout::kWheelDomeFarRightX, applayout::kWheelDomeFarRightY);
   } else if (currentPlayer_ == 1) {
-    drawAt(g, 568, 742, 741), drawAt(g, 572, 740, 739), drawAt(g, 577, 738, 737);
+    drawAt(g, 568, applayout::kWheelDomeLeftX, applayout::kWheelDomeLeftY),
+        drawAt(g, 572, applayout::kWheelDomeCentreX, applayout::kWheelDomeCentreY),
+        drawAt(g, 577, applayout::kWheelDomeRightX, applayout::kWheelDomeRightY);
   } else {
-    drawAt(g, 567, 744, 743), drawAt(g, 569, 742, 741), drawAt(g, 574, 740, 739);
+    drawAt(g, 567, applayout::kWheelDomeFarLeftX, applayout::kWheelDomeFarLeftY),
+        drawAt(g, 569, applayout::kWheelDomeLeftX, applayout::kWheelDomeLeftY),
+        drawAt(g, 574, applayout::kWheelDomeCentreX, applayout::kWheelDomeCentreY);
   }
-  if (blink_ < 40 && mode_ < 4) drawAt(g, 571 + 2 * currentPlayer_, 740, 739);
+  if (blink_ < 40 && mode_ < 4)
+    drawAt(g, 571 + 2 * currentPlayer_, applayout::kWheelDomeCentreX, applayout::kWheelDomeCentreY);
   // A wheel shown before the background mapping got through is completed
   // first, so that it never shows in part.
   model_->prepareMapping(1);
   model_->render(0, rect, spin_.currentAngle);
   auto pointer = [&](int i, int xIndex, int yIndex) { drawAt(g, kPointerImage[i] + pointers_[i], xIndex, yIndex); };
   if (mode_ == 1 || mode_ == 4) {
-    pointer(2, 730, 729);
-    if (mode_ == 4) drawAt(g, 612, 719, 718);
+    pointer(2, applayout::kWheelPointerCentreX, applayout::kWheelPointerCentreY);
+    if (mode_ == 4) drawAt(g, 612, applayout::kWheelSoloX, applayout::kWheelSoloY);
   } else if (currentPlayer_ == 0) {
-    pointer(2, 730, 729), pointer(3, 728, 727), pointer(4, 726, 725);
+    pointer(2, applayout::kWheelPointerCentreX, applayout::kWheelPointerCentreY),
+        pointer(3, applayout::kWheelPointerRightX, applayout::kWheelPointerRightY),
+        pointer(4, applayout::kWheelPointerFarRightX, applayout::kWheelPointerFarRightY);
   } else if (currentPlayer_ == 1) {
-    pointer(1, 732, 731), pointer(2, 730, 729), pointer(3, 728, 727);
+    pointer(1, applayout::kWheelPointerLeftX, applayout::kWheelPointerLeftY),
+        pointer(2, applayout::kWheelPointerCentreX, applayout::kWheelPointerCentreY),
+        pointer(3, applayout::kWheelPointerRightX, applayout::kWheelPointerRightY);
   } else {
-    pointer(0, 734, 733), pointer(1, 732, 731), pointer(2, 730, 729);
+    pointer(0, applayout::kWheelPointerFarLeftX, applayout::kWheelPointerFarLeftY),
+        pointer(1, applayout::kWheelPointerLeftX, applayout::kWheelPointerLeftY),
+        pointer(2, applayout::kWheelPointerCentreX, applayout::kWheelPointerCentreY);
   }
 }
 
@@ -229,7 +244,8 @@ int16_t CAppGadgetWheel::serialise(KRStream* stream) {
   // wheel that never turned keeps them at rest.
   for (uint8_t& p : pointers_) p = 0;
   if (spin_.duration > 0) {
-    AppWheelPegThresholds t{L(721), L(722), L(723), L(724)};
+    AppWheelPegThresholds t{L(applayout::kWheelPegHoldBelow), L(applayout::kWheelPegRestUpTo),
+                            L(applayout::kWheelPegBendAbove), L(applayout::kWheelPegHoldAbove)};
     spin_.pointerStates(model_ ? model_->stripWidth() : 0, t, pointers_);
   }
   return 0;

@@ -6,6 +6,7 @@
 #include "game/wheel/app_wheel.h"
 #include "krf/core/krf_application.h"
 #include "krf/graphics/krf_graphics.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 constexpr const char* kSource = "app_gadget_wheel2";
@@ -41,5 +42,5 @@ void CAppGadgetSmallWheel::draw(const KRRect& rect, int alpha) {
   (void)alpha;
   if (!active_ || !graphics_ || !model_ || !graphics_->isRectRecordDirty(rect)) return;
   model_->render(0, rect, spin_.currentAngle);
-  graphics_->drawImage(kOverlayImage + overlay_, L(746), L(745));
+  graphics_->drawImage(kOverlayImage + overlay_, L(applayout::kSmallWheelOverlayX), L(applayout::kSmallWheelOverlayY));
 }

@@ -4,6 +4,7 @@
 #include "game/wheel/app_wheel_table.h"
 #include "krf/core/krf_application.h"
 #include "krf/graphics/krf_graphics.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 int layoutValue(int index) { return gKRFLayoutTable ? gKRFLayoutTable->values[index] : 0; }
@@ -73,7 +74,7 @@ uint32_t CAppBigWheel::wedgeValueAt(int angle, int nudge) {
   if (wedge <= 0) return AppWedgeAt(layout_, 0).value;
   int pos = (angle & 255) * w / 256;
   int k = (pos / wedge) % kAppWheelWedges;
-  if (nudge && pos % wedge > wedge - layoutValue(722)) k = (k + 1) % kAppWheelWedges;
+  if (nudge && pos % wedge > wedge - layoutValue(applayout::kWheelPegRestUpTo)) k = (k + 1) % kAppWheelWedges;
   uint32_t value = AppWedgeAt(layout_, k).value;
   if (value >= 1 && value <= 5 && !specialFlag(int(value)))
     return value == kAppWedgeMystery ? 1000 : AppWedgeAt(kAppWheelLayoutPlain, k).value;

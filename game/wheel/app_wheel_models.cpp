@@ -6,16 +6,17 @@
 #include "game/wheel/app_wheel_big.h"
 #include "game/wheel/app_wheel_small.h"
 #include "krf/core/krf_application.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 AppWheelModels* gCurrent = nullptr;
 
-// Both wheels' window: the screen's width from layout[776] down.
+// Both wheels' window: the screen's width from the wheel window's top down.
 AppWheelGeometry windowOf(const KRFLayoutTable& layout) {
   AppWheelGeometry g;
-  g.windowY = layout.values[776];
-  g.windowWidth = layout.values[864];
-  g.windowHeight = layout.values[775];
+  g.windowY = layout.values[applayout::kWheelWindowY];
+  g.windowWidth = layout.values[applayout::kLogicalWidth];
+  g.windowHeight = layout.values[applayout::kWheelWindowHeight];
   return g;
 }
 }  // namespace
@@ -23,19 +24,20 @@ AppWheelGeometry windowOf(const KRFLayoutTable& layout) {
 AppWheelGeometry AppBigWheelGeometry(const KRFLayoutTable& layout) {
   const int16_t* v = layout.values;
   AppWheelGeometry g = windowOf(layout);
-  g.radius = v[751];
-  g.stripWidth = v[750];
-  g.centreY = int16_t(v[749] + v[776] + v[751]);
+  g.radius = v[applayout::kBigWheelRadius];
+  g.stripWidth = v[applayout::kBigWheelStripWidth];
+  g.centreY =
+      int16_t(v[applayout::kBigWheelTopBelowWindow] + v[applayout::kWheelWindowY] + v[applayout::kBigWheelRadius]);
   return g;
 }
 
 AppWheelGeometry AppSmallWheelGeometry(const KRFLayoutTable& layout) {
   const int16_t* v = layout.values;
   AppWheelGeometry g = windowOf(layout);
-  g.radius = int16_t(v[715] / 2);
-  g.verticalRadius = int16_t(v[715] / 10);
-  g.rimRows = v[716];
-  g.centreY = int16_t(v[717] + v[776]);
+  g.radius = int16_t(v[applayout::kSmallWheelWidth] / 2);
+  g.verticalRadius = int16_t(v[applayout::kSmallWheelWidth] / 10);
+  g.rimRows = v[applayout::kSmallWheelRimRows];
+  g.centreY = int16_t(v[applayout::kSmallWheelCentreBelowWindow] + v[applayout::kWheelWindowY]);
   return g;
 }
 

@@ -29,28 +29,13 @@
 #include "krf/graphics/krf_graphics.h"
 #include "krf/menus/krf_menu.h"
 #include "krf/services/krf_ui.h"
+#include "layout/app_layout_index.h"
 
 static_assert(CAppGameForm::kCollectedMax >= appuser::kLetterSlots,
               "the letters called hold every letter the user form can collect");
 static_assert(CAppGameForm::kLettersCalledMax < 256, "the count is 8-bit");
 
 namespace {
-
-// Layout entries the form reads.
-enum : uint16_t {
-  kLayoutAvatarY = 609,
-  kLayoutAvatarX = 610,
-  kLayoutTitleHeight = 683,
-  kLayoutTitleLine1 = 685,
-  kLayoutTitleY = 686,
-  kLayoutTitleX = 687,
-  kLayoutTitleWidth = 688,
-  kLayoutPanelX = 767,
-  kLayoutPanelStep = 770,
-  kLayoutWheelY = 776,
-  kLayoutTextHeight = 861,
-  kLayoutScreenWidth = 864,
-};
 
 int16_t layout(uint16_t i) { return CAppGameForm::layoutAt(i); }
 
@@ -219,7 +204,8 @@ void CAppGameForm::arrangeRound() {
       setTurns(currentPlayer_, 1);
       if (CAppGamePlayer* p = player(currentPlayer_)) p->setCentred(1);
       if (three) hideComputers();
-      anchorPersonAvatar(layout(kLayoutPanelX) + layout(kLayoutPanelStep) + layout(kLayoutAvatarX));
+      anchorPersonAvatar(layout(applayout::kPlayerPanelX) + layout(applayout::kPlayerPanelWidth) +
+                         layout(applayout::kScreenAvatarX));
       if (smallWheel_) smallWheel_->setActive(0);
       openMessageBox(kTextBonusIntro, kMenuSkip);
       break;
@@ -227,7 +213,7 @@ void CAppGameForm::arrangeRound() {
       moveHighlightTo(0);
       if (three) hideComputers();
       if (CAppGamePlayer* p = player(0)) p->setCentred(0);
-      anchorPersonAvatar(layout(kLayoutPanelX) + layout(kLayoutAvatarX));
+      anchorPersonAvatar(layout(applayout::kPlayerPanelX) + layout(applayout::kScreenAvatarX));
       break;
     default:
       if (!three) {
@@ -262,7 +248,7 @@ void CAppGameForm::anchorPersonAvatar(int16_t x) {
   KRFAnchor ax;
   ax.position = x;
   KRFAnchor ay;
-  ay.position = layout(kLayoutAvatarY);
+  ay.position = layout(applayout::kScreenAvatarY);
   setGadgetAnchors(kAvatarGadgets[0], ax, ay);
 }
 
@@ -503,7 +489,8 @@ void CAppGameForm::stepReveal() {
 
 void CAppGameForm::stepSolving() {
   solveCountdown_ -= int32_t(frameTicks(0, 20));
-  redrawRect(0, int16_t(layout(kLayoutWheelY) + 2), layout(kLayoutScreenWidth), layout(kLayoutTextHeight));
+  redrawRect(0, int16_t(layout(applayout::kWheelWindowY) + 2), layout(applayout::kLogicalWidth),
+             layout(applayout::kFontLineHeight));
   resetIdleFrames();
   if (solveCountdown_ >= 1) return;
   if (roundType_ == kBonus) {
@@ -535,8 +522,9 @@ void CAppGameForm::stepRoundOver() {
     }
   }
   if (!bestRoundDisplay_) return;
-  redrawRect(layout(kLayoutTitleX), int16_t(layout(kLayoutTitleY) + layout(kLayoutTitleLine1)),
-             layout(kLayoutTitleWidth), layout(kLayoutTitleHeight));
+  redrawRect(layout(applayout::kScreenTitleX),
+             int16_t(layout(applayout::kScreenTitleY) + layout(applayout::kScreenTitleLine1)),
+             layout(applayout::kScreenTitleWidth), layout(applayout::kScreenTitleTextHeight));
   fireworks_.tick();
   fireworkCountdown_ -= int32_t(frameTicks(1, 20));
   if (fireworkCountdown_ < 0) launchFireworks();

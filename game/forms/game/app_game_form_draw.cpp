@@ -21,6 +21,7 @@
 #include "krf/graphics/krf_font_manager.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/services/krf_audio.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 
@@ -111,16 +112,20 @@ KRStatus CAppGameForm::buildBackdrop() {
   st = g->drawToPlane(kBackdropPlane);
   if (st >= 0) {
     const int x = contentRect.x, y = contentRect.y;
-    g->drawPlane(picture, 0, 0, L(864), L(775), x, y + L(776));
+    g->drawPlane(picture, 0, 0, L(applayout::kLogicalWidth), L(applayout::kWheelWindowHeight), x,
+                 y + L(applayout::kWheelWindowY));
     const uint8_t(&sky)[2][3] = kSkies[stop];
-    g->fillGradientRect(0, 0, L(864), L(603), CKRFGraphics::makeColour(sky[0][0], sky[0][1], sky[0][2]),
+    g->fillGradientRect(0, 0, L(applayout::kLogicalWidth), L(applayout::kScreenSkyHeight),
+                        CKRFGraphics::makeColour(sky[0][0], sky[0][1], sky[0][2]),
                         CKRFGraphics::makeColour(sky[1][0], sky[1][1], sky[1][2]), 255);
     // The tall screen's far scenery, in two halves, stands behind the podium.
-    if (L(602) > 0) {
-      g->drawImage(kFarScenery, 0, L(602));
-      g->drawImage(kFarScenery + 1, g->getImageWidth(kFarScenery), L(602));
+    if (L(applayout::kScreenFarSceneryY) > 0) {
+      g->drawImage(kFarScenery, 0, L(applayout::kScreenFarSceneryY));
+      g->drawImage(kFarScenery + 1, g->getImageWidth(kFarScenery), L(applayout::kScreenFarSceneryY));
     }
-    for (int k = 0; k < 4; ++k) g->drawImage(kBackdropPieces + k, L(600) + k * L(601), L(599));
+    for (int k = 0; k < 4; ++k)
+      g->drawImage(kBackdropPieces + k, L(applayout::kScreenPodiumX) + k * L(applayout::kScreenPodiumStep),
+                   L(applayout::kScreenPodiumY));
     g->flip();
     g->drawToScreen();
     heldImages_ |= kBackdropBuilt;
@@ -145,10 +150,14 @@ int CAppGameForm::drawBackground() {
   // The panels stay while the wheel turns (the contestants are inactive
   // then and draw nothing over them), so no half-drawn panel shows.
   if (players_[0] && !bonusPanel) {
-    for (int i = 0; i < 3; ++i) g->drawImage(kPanelPictures + 2 * i, L(767) + i * L(770), L(768));
-    if (L(767) > 0) {
-      g->drawImage(kSideLeft, contentRect.x + L(767) - g->getImageWidth(kSideLeft), contentRect.y + L(768));
-      g->drawImage(kSideRight, contentRect.x + L(767) + 3 * L(770), contentRect.y + L(768));
+    for (int i = 0; i < 3; ++i)
+      g->drawImage(kPanelPictures + 2 * i, L(applayout::kPlayerPanelX) + i * L(applayout::kPlayerPanelWidth),
+                   L(applayout::kPlayerPanelY));
+    if (L(applayout::kPlayerPanelX) > 0) {
+      g->drawImage(kSideLeft, contentRect.x + L(applayout::kPlayerPanelX) - g->getImageWidth(kSideLeft),
+                   contentRect.y + L(applayout::kPlayerPanelY));
+      g->drawImage(kSideRight, contentRect.x + L(applayout::kPlayerPanelX) + 3 * L(applayout::kPlayerPanelWidth),
+                   contentRect.y + L(applayout::kPlayerPanelY));
     }
   }
   // While the wheels turn every contestant is inactive but stays in play:
@@ -192,7 +201,9 @@ int CAppGameForm::drawForeground() {
     // it leaves the solved puzzle's tiles in view.
     const KRRect r = bestRoundRect();
     g->fillRect(r.x, r.y, r.width, r.height, CKRFGraphics::makeColour(20, 30, 90), 0, 200);
-    if (fonts()) fonts()->drawTextLine(u"BEST ROUND", r.x, r.y + (r.height - L(861)) / 2, r.width, 1, kFontTitle, 255);
+    if (fonts())
+      fonts()->drawTextLine(u"BEST ROUND", r.x, r.y + (r.height - L(applayout::kFontLineHeight)) / 2, r.width, 1,
+                            kFontTitle, 255);
   }
   if (keyboard_) keyboard_->draw();
   if (phase_ == kPhasePower) {
@@ -200,30 +211,33 @@ int CAppGameForm::drawForeground() {
   } else if (phase_ == kPhaseSolving && currentPlayer_ == 0) {
     char16_t text[8];
     countdownText(solveCountdown_, text);
-    drawCentredText(text, contentRect.y + L(776) + 3, kFontText);
+    drawCentredText(text, contentRect.y + L(applayout::kWheelWindowY) + 3, kFontText);
   }
   if ((roundType_ == kBonus && phase_ == kPhaseBonusLetters) || (roundType_ == kRoadside && phase_ == kPhaseReveal))
-    drawCentredText(lettersCalled_, contentRect.y + L(776) + 3, kFontText);
+    drawCentredText(lettersCalled_, contentRect.y + L(applayout::kWheelWindowY) + 3, kFontText);
   const uint16_t banners[3] = {uint16_t(keepTurnBanner_ ? kBannerKeepTurn : 0),
                                uint16_t(prizeBanner_ ? kBannerPrize : 0),
                                uint16_t(mysteryBanner_ ? kBannerMystery : 0)};
   for (uint16_t b : banners)
-    if (b) g->drawImage(b, contentRect.x + (L(864) - g->getImageWidth(b)) / 2, contentRect.y + L(776));
+    if (b)
+      g->drawImage(b, contentRect.x + (L(applayout::kLogicalWidth) - g->getImageWidth(b)) / 2,
+                   contentRect.y + L(applayout::kWheelWindowY));
   return 1;
 }
 
 KRRect CAppGameForm::bannerRowRect() const {
   CKRFGraphics* g = application_ ? application_->graphics() : nullptr;
-  int h = L(861) + 4;
+  int h = L(applayout::kFontLineHeight) + 4;
   for (uint16_t b : {kBannerKeepTurn, kBannerPrize, kBannerMystery})
     if (g) h = std::max(h, g->getImageHeight(b));
-  return {int16_t(contentRect.x), int16_t(contentRect.y + L(776)), L(864), int16_t(h)};
+  return {int16_t(contentRect.x), int16_t(contentRect.y + L(applayout::kWheelWindowY)), L(applayout::kLogicalWidth),
+          int16_t(h)};
 }
 
 KRRect CAppGameForm::bestRoundRect() const {
   CKRFGraphics* g = application_ ? application_->graphics() : nullptr;
   KRRect r = bannerRowRect();
-  const int w = std::max(g ? g->getImageWidth(kBannerPrize) : 0, L(864) / 2);
+  const int w = std::max(g ? g->getImageWidth(kBannerPrize) : 0, L(applayout::kLogicalWidth) / 2);
   r.x = int16_t(r.x + (r.width - w) / 2);
   r.width = int16_t(w);
   return r;
@@ -233,8 +247,11 @@ KRRect CAppGameForm::powerLabelRect() const {
   // Left of the bar, half a line's height apart, centred on the bar's height.
   CKRFFontManager* f = application_ ? application_->fontManager() : nullptr;
   const int w = f ? f->getTextWidth(kPowerLabel, kFontText) : 0;
-  const int right = contentRect.x + L(755) - L(861) / 2;
-  return {int16_t(right - w), int16_t(contentRect.y + L(754) + (L(753) - L(861)) / 2), int16_t(w), L(861)};
+  const int right = contentRect.x + L(applayout::kScreenPowerX) - L(applayout::kFontLineHeight) / 2;
+  return {int16_t(right - w),
+          int16_t(contentRect.y + L(applayout::kScreenPowerY) +
+                  (L(applayout::kScreenPowerHeight) - L(applayout::kFontLineHeight)) / 2),
+          int16_t(w), L(applayout::kFontLineHeight)};
 }
 
 void CAppGameForm::redrawBannerRowOnChange() {
@@ -248,15 +265,16 @@ void CAppGameForm::redrawBannerRowOnChange() {
 }
 
 void CAppGameForm::drawCentredText(const char16_t* text, int y, uint16_t font) {
-  if (fonts() && text) fonts()->drawTextLine(text, contentRect.x, y, L(864), 1, font, 255);
+  if (fonts() && text) fonts()->drawTextLine(text, contentRect.x, y, L(applayout::kLogicalWidth), 1, font, 255);
 }
 
 void CAppGameForm::drawSparkle() {
   CKRFGraphics* g = graphics();
   if (!sparkleRunning_ || !g) return;
   const int w = g->getImageWidth(sparklePicture_), h = g->getImageHeight(sparklePicture_);
-  const int y = contentRect.y + L(689);
-  const int left = contentRect.x + L(690), right = contentRect.x + L(864) - w - L(690);
+  const int y = contentRect.y + L(applayout::kScreenSparkleY);
+  const int left = contentRect.x + L(applayout::kScreenSparkleX),
+            right = contentRect.x + L(applayout::kLogicalWidth) - w - L(applayout::kScreenSparkleX);
   if (g->isRectDirty(left, y, w, h)) g->drawImage(sparklePicture_, left, y);
   if (g->isRectDirty(right, y, w, h)) g->drawImage(sparklePicture_, right, y, kMirror);
 }
@@ -264,21 +282,22 @@ void CAppGameForm::drawSparkle() {
 void CAppGameForm::drawJackpotPlaque() {
   CKRFGraphics* g = graphics();
   if (!g || int32_t(jackpot_) <= 0) return;
-  const int x = contentRect.x + L(693), y = contentRect.y + L(692), w = L(691);
+  const int x = contentRect.x + L(applayout::kScreenJackpotX), y = contentRect.y + L(applayout::kScreenJackpotY),
+            w = L(applayout::kScreenJackpotWidth);
   const int h = g->getImageHeight(kJackpotPlaque);
   if (!g->isRectDirty(x, y, w, h)) return;
   g->drawImage(kJackpotPlaque, x, y);
   char16_t text[16];
   money(text, 16, jackpot_);
-  if (fonts()) fonts()->drawTextLine(text, x, y + (h - L(861)) / 2, w, 1, kFontText, 255);
+  if (fonts()) fonts()->drawTextLine(text, x, y + (h - L(applayout::kFontLineHeight)) / 2, w, 1, kFontText, 255);
 }
 
 void CAppGameForm::drawPowerBar() {
   CKRFGraphics* g = graphics();
   if (!g) return;
-  const int x = contentRect.x + L(755), y = contentRect.y + L(754);
-  const int width = int(power_) * L(752) / 100;
-  if (!g->isRectDirty(x, y, width, L(753))) return;
+  const int x = contentRect.x + L(applayout::kScreenPowerX), y = contentRect.y + L(applayout::kScreenPowerY);
+  const int width = int(power_) * L(applayout::kScreenPowerWidth) / 100;
+  if (!g->isRectDirty(x, y, width, L(applayout::kScreenPowerHeight))) return;
   const KRRect label = powerLabelRect();
   if (fonts()) fonts()->drawTextLine(kPowerLabel, label.x, label.y, label.width, 0, kFontText, 255);
   g->drawImage(kBarEmpty, x, y);
@@ -288,7 +307,7 @@ void CAppGameForm::drawPowerBar() {
   const int full = g->getImageWidth(kBarFull);
   if (full > 0 && shown > full) shown = full;
   if (shown > 0) {
-    g->setClipRect(x, y, shown, L(753));
+    g->setClipRect(x, y, shown, L(applayout::kScreenPowerHeight));
     g->drawImage(kBarFull, x, y);
     g->flip();
     g->resetClipRect();
@@ -315,8 +334,8 @@ void CAppGameForm::startRoundTitle() {
     b.x = b.y = 0;
     b.elapsed = 0;
     b.startDelay = int16_t(KRFRandom(100));
-    b.targetX = int16_t(L(687) + L(682 - 2 * i));
-    b.targetY = int16_t(L(686) + L(681 - 2 * i));
+    b.targetX = int16_t(L(applayout::kScreenTitleX) + L(applayout::kScreenBulb0X - 2 * i));
+    b.targetY = int16_t(L(applayout::kScreenTitleY) + L(applayout::kScreenBulb0Y - 2 * i));
   }
   if (roundNumber_ >= 1 && roundNumber_ <= 8 && kTitles[roundNumber_ - 1].first) {
     copyLine(titleLine1_, kTitles[roundNumber_ - 1].first);
@@ -365,7 +384,8 @@ void CAppGameForm::animateRoundTitle() {
     }
     bulbRect(b, b.x, b.y);
   }
-  redrawRect(L(687), int16_t(L(686) + L(685)), L(688), L(683));
+  redrawRect(L(applayout::kScreenTitleX), int16_t(L(applayout::kScreenTitleY) + L(applayout::kScreenTitleLine1)),
+             L(applayout::kScreenTitleWidth), L(applayout::kScreenTitleTextHeight));
 }
 
 void CAppGameForm::finishRoundTitle() {
@@ -388,16 +408,21 @@ void CAppGameForm::drawRoundTitle() {
   const int ox = contentRect.x, oy = contentRect.y;
   if (titleTextShown_) {
     // A plate behind the two lines keeps them readable over the board.
-    g->fillRect(ox + L(687), oy + L(686) + L(685) - 2, L(688), L(683) + 4, CKRFGraphics::makeColour(20, 30, 90), 0,
-                200);
+    g->fillRect(ox + L(applayout::kScreenTitleX),
+                oy + L(applayout::kScreenTitleY) + L(applayout::kScreenTitleLine1) - 2, L(applayout::kScreenTitleWidth),
+                L(applayout::kScreenTitleTextHeight) + 4, CKRFGraphics::makeColour(20, 30, 90), 0, 200);
   }
   for (const TitleBulb& b : titleBulbs_) {
     if (b.arrived) g->drawImage(b.picture + titleBulbFrame_, ox + b.targetX, oy + b.targetY);
     else if (b.startDelay < 1) g->drawImage(b.picture + titleBulbFrame_, ox + b.x, oy + b.y);
   }
   if (titleTextShown_ && fonts()) {
-    fonts()->drawTextLine(titleLine1_, ox + L(687), oy + L(686) + L(685), L(688), 1, kFontTitle, 255);
-    fonts()->drawTextLine(titleLine2_, ox + L(687), oy + L(686) + L(684), L(688), 1, kFontTitle, 255);
+    fonts()->drawTextLine(titleLine1_, ox + L(applayout::kScreenTitleX),
+                          oy + L(applayout::kScreenTitleY) + L(applayout::kScreenTitleLine1),
+                          L(applayout::kScreenTitleWidth), 1, kFontTitle, 255);
+    fonts()->drawTextLine(titleLine2_, ox + L(applayout::kScreenTitleX),
+                          oy + L(applayout::kScreenTitleY) + L(applayout::kScreenTitleLine2),
+                          L(applayout::kScreenTitleWidth), 1, kFontTitle, 255);
   }
 }
 
@@ -416,9 +441,11 @@ void CAppGameForm::invalidateOverlay() {
   int w = g->getImageWidth(overlayPicture_), h = g->getImageHeight(overlayPicture_);
   int x = overlayX_;
   if (isLeftHalf(overlayPicture_)) w += g->getImageWidth(overlayPicture_ + 1);
-  if (overlayPicture_ == kPrizeBanner) w = 4 * (L(697) > 0 ? L(697) : w);
+  if (overlayPicture_ == kPrizeBanner)
+    w = 4 * (L(applayout::kScreenPrizePiece) > 0 ? L(applayout::kScreenPrizePiece) : w);
   redrawRect(int16_t(x), overlayY_, int16_t(w), int16_t(h));
-  if (overlayPicture_ >= kPrizeCard) redrawRect(0, L(713), L(864), L(861));
+  if (overlayPicture_ >= kPrizeCard)
+    redrawRect(0, L(applayout::kScreenPrizeTextY), L(applayout::kLogicalWidth), L(applayout::kFontLineHeight));
 }
 
 void CAppGameForm::placeOverlayPicture(uint16_t picture, bool keepBottom) {
@@ -426,8 +453,8 @@ void CAppGameForm::placeOverlayPicture(uint16_t picture, bool keepBottom) {
   const int oldHeight = g ? g->getImageHeight(overlayPicture_) : 0;
   overlayPicture_ = picture;
   const int w = g ? g->getImageWidth(picture) : 0;
-  if (isLeftHalf(picture) || picture == kPrizeBanner) overlayX_ = int16_t(L(864) / 2 - w);
-  else overlayX_ = int16_t((L(864) - w) / 2);
+  if (isLeftHalf(picture) || picture == kPrizeBanner) overlayX_ = int16_t(L(applayout::kLogicalWidth) / 2 - w);
+  else overlayX_ = int16_t((L(applayout::kLogicalWidth) - w) / 2);
   if (picture == kPrizeBanner) overlayX_ = int16_t(overlayX_ - w);
   if (keepBottom && g) overlayY_ = int16_t(overlayY_ - g->getImageHeight(picture) + oldHeight);
 }
@@ -436,7 +463,7 @@ void CAppGameForm::openPrizeOverlay() {
   overlayState_ = 0;
   overlayTimer_ = 0;
   overlayFrame_ = 0;
-  overlayY_ = L(714);
+  overlayY_ = L(applayout::kScreenOverlayY);
   placeOverlayPicture(kOverlayBase, false);
   invalidateOverlay();
   setMenu(kMenuWait);
@@ -487,8 +514,8 @@ void CAppGameForm::animatePrizeOverlay() {
       overlayState_ = 2;
       updateButtons();
       break;
-    case 2: stepThrough(kDescending, std::size(kDescending), L(712), 3); break;
-    case 4: stepThrough(kRising, std::size(kRising), -L(712), 5); break;
+    case 2: stepThrough(kDescending, std::size(kDescending), L(applayout::kScreenOverlayStep), 3); break;
+    case 4: stepThrough(kRising, std::size(kRising), -L(applayout::kScreenOverlayStep), 5); break;
     case 5:
       overlayState_ = 6;
       placeOverlayPicture(814, true);
@@ -509,14 +536,15 @@ void CAppGameForm::drawPrizeOverlay() {
   const int ox = contentRect.x, oy = contentRect.y;
   g->drawImage(overlayPicture_, ox + overlayX_, oy + overlayY_);
   if (overlayPicture_ == kPrizeBanner) {
-    for (int k = 1; k <= 3; ++k) g->drawImage(kPrizeBanner + k, ox + overlayX_ + k * L(697), oy + overlayY_);
+    for (int k = 1; k <= 3; ++k)
+      g->drawImage(kPrizeBanner + k, ox + overlayX_ + k * L(applayout::kScreenPrizePiece), oy + overlayY_);
   } else if (isLeftHalf(overlayPicture_)) {
-    g->drawImage(overlayPicture_ + 1, ox + L(864) / 2, oy + overlayY_);
+    g->drawImage(overlayPicture_ + 1, ox + L(applayout::kLogicalWidth) / 2, oy + overlayY_);
   }
   if (overlayPicture_ >= kPrizeCard) {
     char16_t text[16];
     money(text, 16, bigWheel_ ? bigWheel_->wedgeAtPointer() : 0);
-    drawCentredText(text, oy + L(713), kFontTitle);
+    drawCentredText(text, oy + L(applayout::kScreenPrizeTextY), kFontTitle);
   }
 }
 
@@ -527,8 +555,9 @@ void CAppGameForm::invalidateSparkle() {
   CKRFGraphics* g = graphics();
   if (!g) return;
   const int w = g->getImageWidth(sparklePicture_), h = g->getImageHeight(sparklePicture_);
-  redrawRect(L(690), L(689), int16_t(2 * w), int16_t(h));
-  redrawRect(int16_t(L(864) - w - L(690)), L(689), int16_t(2 * w), int16_t(h));
+  redrawRect(L(applayout::kScreenSparkleX), L(applayout::kScreenSparkleY), int16_t(2 * w), int16_t(h));
+  redrawRect(int16_t(L(applayout::kLogicalWidth) - w - L(applayout::kScreenSparkleX)), L(applayout::kScreenSparkleY),
+             int16_t(2 * w), int16_t(h));
 }
 
 void CAppGameForm::startSparkle() {
@@ -565,12 +594,12 @@ void CAppGameForm::launchFireworks() {
   if (!application_) return;
   KRFScaleFunction xUnits = application_->xToUnits, yUnits = application_->yToUnits;
   auto toX = [&](int v) { return xUnits ? xUnits(v) : v; };
-  const int32_t y = yUnits ? yUnits(L(863)) : L(863);
+  const int32_t y = yUnits ? yUnits(L(applayout::kLogicalHeight)) : L(applayout::kLogicalHeight);
   int32_t x = 0;
   switch (KRFRandom(3)) {
     case 0: x = toX(10 + KRFRandom(20)); break;
-    case 1: x = toX(L(864) / 2); break;
-    default: x = toX(L(864) - KRFRandom(20) - 10); break;
+    case 1: x = toX(L(applayout::kLogicalWidth) / 2); break;
+    default: x = toX(L(applayout::kLogicalWidth) - KRFRandom(20) - 10); break;
   }
   fireworks_.launch(x, y);
   if (KRFRandom(100) < 10) {

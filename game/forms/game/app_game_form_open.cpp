@@ -27,6 +27,7 @@
 #include "krf/services/krf_audio.h"
 #include "krf/services/krf_resource.h"
 #include "krf/services/krf_ui.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ KRStatus CAppGameForm::open(uint16_t id, uint32_t parameter) {
     KRFReportError(this, kSource, __LINE__, kKRErrNoMemory);
     return kKRErrNoMemory;
   }
-  keyboard_->create(0, L(776));
+  keyboard_->create(0, L(applayout::kWheelWindowY));
   fireworks_.init();
 
   st = makePlayers();
@@ -173,15 +174,17 @@ KRStatus CAppGameForm::makePlayers() {
     }
     const bool person = i == 0;
     players_[i]->setup(uint32_t(i), person ? 1 : 0, person ? 0 : userForm_->journeyMode);
-    addAvatarGadget(kAvatarGadgets[i], int16_t(L(767) + i * L(770)), userForm_->contestantAvatar(uint32_t(i)));
+    addAvatarGadget(kAvatarGadgets[i], int16_t(L(applayout::kPlayerPanelX) + i * L(applayout::kPlayerPanelWidth)),
+                    userForm_->contestantAvatar(uint32_t(i)));
   }
   return kKROk;
 }
 
 KRStatus CAppGameForm::addScreenGadgets() {
   // The caption strip across the screen.
-  KRFGadgetTemplate strip = CKRFGadgetMarquee::makeTemplate(kCaptionStrip, 0, L(757), uint16_t(L(864)),
-                                                            uint16_t(L(756)), 0);
+  KRFGadgetTemplate strip = CKRFGadgetMarquee::makeTemplate(kCaptionStrip, 0, L(applayout::kScreenStripY),
+                                                            uint16_t(L(applayout::kLogicalWidth)),
+                                                            uint16_t(L(applayout::kScreenStripHeight)), 0);
   captionStrip_ = new (std::nothrow) CKRFGadgetMarquee();
   KRStatus st = addGadget(&strip, captionStrip_);
   if (st < 0) {
@@ -210,9 +213,9 @@ KRStatus CAppGameForm::addScreenGadgets() {
     if (resources()) resources()->getString(b.caption, caption, kCaptionLength);
     KRFGadgetTemplate t;
     t.id = b.id;
-    t.y.position = L(784);
+    t.y.position = L(applayout::kScreenButtonsY);
     if (b.id == kVowelButton) {
-      t.x.position = int16_t(L(864) / 2);
+      t.x.position = int16_t(L(applayout::kLogicalWidth) / 2);
       t.alignment = 1;
     } else {
       t.x.anchored = 1;
@@ -230,7 +233,7 @@ KRStatus CAppGameForm::addScreenGadgets() {
     }
     t.button.normalAlpha = t.button.pressedAlpha = t.button.focusedAlpha = 255;
     t.button.font = kButtonFont;
-    t.button.minWidth = uint16_t(L(783));
+    t.button.minWidth = uint16_t(L(applayout::kPushButtonWidth));
     CAppGadgetMyButton* button = new (std::nothrow) CAppGadgetMyButton();
     st = addGadget(&t, button);
     if (st < 0) {
@@ -243,9 +246,9 @@ KRStatus CAppGameForm::addScreenGadgets() {
 
   // Both wheels in the wheel window.
   KRFGadgetTemplate wheel;
-  wheel.y.position = L(776);
-  wheel.graphic.width = uint16_t(L(864));
-  wheel.graphic.height = uint16_t(L(775));
+  wheel.y.position = L(applayout::kWheelWindowY);
+  wheel.graphic.width = uint16_t(L(applayout::kLogicalWidth));
+  wheel.graphic.height = uint16_t(L(applayout::kWheelWindowHeight));
   wheel.id = kBigWheel;
   bigWheel_ = new (std::nothrow) CAppGadgetWheel();
   st = addGadget(&wheel, bigWheel_);
@@ -305,7 +308,8 @@ void CAppGameForm::sceneryBehindWheels() {
   if (!g || !g->isPlaneLoaded(kBackdropImage) || !(heldImages_ & kHeldBackdrop)) return;
   if (!(heldImages_ & kBackdropBuilt)) return;
   if (g->drawToPlane(kWheelBackdropImage) < 0) return;
-  g->drawPlane(kBackdropImage, 0, L(776), L(864), L(775), 0, 0);
+  g->drawPlane(kBackdropImage, 0, L(applayout::kWheelWindowY), L(applayout::kLogicalWidth),
+               L(applayout::kWheelWindowHeight), 0, 0);
   g->flip();
   g->drawToScreen();
 }
@@ -403,8 +407,9 @@ void CAppGameForm::randomiseAvatar(CAppAvatar* avatar) {
 }
 
 void CAppGameForm::addAvatarGadget(uint16_t gadgetId, int16_t x, CAppAvatar* avatar) {
-  KRFGadgetTemplate t = CAppGadgetAvatar::makeTemplate(gadgetId, int16_t(L(610) + x), L(609), uint16_t(L(621)),
-                                                       uint16_t(L(620)));
+  KRFGadgetTemplate t =
+      CAppGadgetAvatar::makeTemplate(gadgetId, int16_t(L(applayout::kScreenAvatarX) + x), L(applayout::kScreenAvatarY),
+                                     uint16_t(L(applayout::kAvatarWidth)), uint16_t(L(applayout::kAvatarHeight)));
   CAppGadgetAvatar* gadget = new (std::nothrow) CAppGadgetAvatar();
   if (addGadget(&t, gadget) < 0) return;  // the handler deleted it
   gadget->setAvatar(avatar);

@@ -18,6 +18,7 @@
 #include "krf/core/krf_stream.h"
 #include "krf/gadgets/krf_gadget_template.h"
 #include "platform/shell/kr_text.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 
@@ -337,7 +338,7 @@ KRStatus CAppGameForm::readRest(KRStream* stream, const SavedFields& f) {
   CAppGamePlayer* players[3] = {nullptr, nullptr, nullptr};
   KRStatus st = board && keyboard ? KRStatus(kKROk) : kKRErrNoMemory;
   if (st >= 0) {
-    keyboard->create(0, L(776));
+    keyboard->create(0, L(applayout::kWheelWindowY));
     st = board->serialise(stream);
   }
   if (st >= 0) st = keyboard->serialise(stream);
@@ -484,8 +485,8 @@ void CAppGameForm::rearrangeAfterRead() {
   };
   if (roundType_ == kBonus) {
     KRFAnchor x, y;
-    x.position = int16_t(L(767) + L(770) + L(610));
-    y.position = L(609);
+    x.position = int16_t(L(applayout::kPlayerPanelX) + L(applayout::kPlayerPanelWidth) + L(applayout::kScreenAvatarX));
+    y.position = L(applayout::kScreenAvatarY);
     setGadgetAnchors(kAvatarGadgets[0], x, y);
     hideComputers();
   } else if (roundType_ == kRoadside) {
@@ -493,7 +494,8 @@ void CAppGameForm::rearrangeAfterRead() {
   } else if (players_[0] && players_[0]->prizeToken() && prizeButton_ && vowelButton_) {
     // The gadgets' own state may bring the prize button back shown while
     // the row is still laid out for three; the row makes room as a turn does.
-    if (prizeButtonShown() && vowelButton_->xAnchor().position == int16_t(L(864) / 2)) prizeButton_->setVisible(0);
+    if (prizeButtonShown() && vowelButton_->xAnchor().position == int16_t(L(applayout::kLogicalWidth) / 2))
+      prizeButton_->setVisible(0);
     bringInPrizeButton();
     // As on a turn: the token calls a consonant only on an amount under the
     // pointer (the wheel gadget was read before the form).

@@ -20,23 +20,10 @@
 #include "krf/gadgets/krf_gadget_handler.h"
 #include "krf/graphics/krf_graphics.h"
 #include "krf/services/krf_resource.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 
-// Layout entries.
-enum : uint16_t {
-  kLayoutJackpotWidth = 691,
-  kLayoutJackpotY = 692,
-  kLayoutJackpotX = 693,
-  kLayoutPowerWidth = 752,
-  kLayoutPowerHeight = 753,
-  kLayoutPowerY = 754,
-  kLayoutPowerX = 755,
-  kLayoutWheelY = 776,
-  kLayoutButtonWidth = 783,
-  kLayoutTextHeight = 861,
-  kLayoutScreenWidth = 864,
-};
 int16_t L(uint16_t i) { return gKRFLayoutTable && i < 868 ? gKRFLayoutTable->values[i] : 0; }
 
 // Texts.
@@ -252,7 +239,7 @@ void CAppGameForm::bringInPrizeButton() {
   if (!prizeButton_ || prizeButtonShown()) return;
   if (vowelButton_) {
     vowelButton_->invalidate();
-    vowelButton_->moveBy(int16_t(-L(kLayoutButtonWidth) / 2));
+    vowelButton_->moveBy(int16_t(-L(applayout::kPushButtonWidth) / 2));
     vowelButton_->invalidate();
   }
   for (CAppGadgetMyButton* b : {solveButton_, spinButton_}) {
@@ -270,7 +257,7 @@ void CAppGameForm::takeOutPrizeButton() {
   if (!prizeButtonShown()) return;
   if (vowelButton_) {
     vowelButton_->invalidate();
-    vowelButton_->moveBy(int16_t(L(kLayoutButtonWidth) / 2));
+    vowelButton_->moveBy(int16_t(L(applayout::kPushButtonWidth) / 2));
     vowelButton_->invalidate();
   }
   for (CAppGadgetMyButton* b : {solveButton_, spinButton_}) {
@@ -361,8 +348,8 @@ void CAppGameForm::startPowerMeter() {
 
 void CAppGameForm::stepPowerMeter() {
   auto redrawBar = [this] {
-    redrawRect(L(kLayoutPowerX), L(kLayoutPowerY), int16_t(int(power_) * L(kLayoutPowerWidth) / 100),
-               L(kLayoutPowerHeight));
+    redrawRect(L(applayout::kScreenPowerX), L(applayout::kScreenPowerY),
+               int16_t(int(power_) * L(applayout::kScreenPowerWidth) / 100), L(applayout::kScreenPowerHeight));
   };
   redrawBar();
   const int step = int(2 * frameTicks(0, 10));
@@ -433,8 +420,8 @@ uint32_t CAppGameForm::wedgeUnderPointer() const { return bigWheel_ ? bigWheel_-
 
 void CAppGameForm::redrawJackpotPlaque() {
   CKRFGraphics* g = application_ ? application_->graphics() : nullptr;
-  const int16_t h = g ? int16_t(g->getImageHeight(kJackpotPlaque)) : L(kLayoutTextHeight);
-  redrawRect(L(kLayoutJackpotX), L(kLayoutJackpotY), L(kLayoutJackpotWidth), h);
+  const int16_t h = g ? int16_t(g->getImageHeight(kJackpotPlaque)) : L(applayout::kFontLineHeight);
+  redrawRect(L(applayout::kScreenJackpotX), L(applayout::kScreenJackpotY), L(applayout::kScreenJackpotWidth), h);
 }
 
 void CAppGameForm::wheelStopped() {
@@ -610,7 +597,8 @@ void CAppGameForm::callLetter(char16_t c) {
     }
     case kPhaseBonusLetters: {
       if (c == kDeleteKey) return;
-      redrawRect(0, int16_t(L(kLayoutWheelY) + 2), L(kLayoutScreenWidth), L(kLayoutTextHeight));
+      redrawRect(0, int16_t(L(applayout::kWheelWindowY) + 2), L(applayout::kLogicalWidth),
+                 L(applayout::kFontLineHeight));
       appendLetterCalled(c);
       const bool prize = players_[0] && players_[0]->prizeToken();
       const uint8_t consonantsNeeded = prize ? 4 : 3;

@@ -5,11 +5,10 @@
 #include "game/forms/user/app_user_form.h"
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/graphics/krf_graphics.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_form_loading";
-constexpr uint16_t kLayoutPanelHeight = 791, kLayoutPanelWidth = 792, kLayoutPanelY = 793, kLayoutPanelX = 794,
-                   kLayoutBarY = 790, kLayoutScreenWidth = 864;
 }  // namespace
 
 CAppLoadingForm::CAppLoadingForm() = default;
@@ -33,8 +32,8 @@ KRStatus CAppLoadingForm::open(uint16_t id, uint32_t parameter) {
 }
 
 KRRect CAppLoadingForm::panelRect() const {
-  return KRRect{KRFLayoutValue(kLayoutPanelX), KRFLayoutValue(kLayoutPanelY), KRFLayoutValue(kLayoutPanelWidth),
-                KRFLayoutValue(kLayoutPanelHeight)};
+  return KRRect{KRFLayoutValue(applayout::kLoadingPanelX), KRFLayoutValue(applayout::kLoadingPanelY),
+                KRFLayoutValue(applayout::kLoadingPanelWidth), KRFLayoutValue(applayout::kLoadingPanelHeight)};
 }
 
 int CAppLoadingForm::percent() const {
@@ -76,7 +75,7 @@ int CAppLoadingForm::drawForeground() {
   CKRFGraphics* g = graphics();
   if (!g) return 1;
   const int barWidth = g->getImageWidth(kBarEmpty), barHeight = g->getImageHeight(kBarEmpty);
-  const int x = (KRFLayoutValue(kLayoutScreenWidth) - barWidth) / 2, y = KRFLayoutValue(kLayoutBarY);
+  const int x = (KRFLayoutValue(applayout::kLogicalWidth) - barWidth) / 2, y = KRFLayoutValue(applayout::kLoadingBarY);
   g->drawImage(kBarEmpty, x, y);
   g->flip();
   g->setClipRect(x, y, percent() * barWidth / 100, barHeight);

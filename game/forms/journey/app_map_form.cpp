@@ -15,18 +15,12 @@
 #include "krf/graphics/krf_graphics.h"
 #include "krf/menus/krf_menu.h"
 #include "krf/services/krf_audio.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 
 constexpr const char* kSource = ".\\app_form_map";
 
-// Layout entries of the map.
-constexpr uint16_t kLayoutRouteTop = 539;      // P(i) = (539 - 2i, 538 - 2i)
-constexpr uint16_t kLayoutViewPointTop = 559;  // B(k) = (559 - 2k, 558 - 2k)
-constexpr uint16_t kLayoutMapPointTop = 579;   // A(k) = (579 - 2k, 578 - 2k)
-constexpr uint16_t kLayoutCurrentLabelOffset = 581, kLayoutLabelOffset = 582, kLayoutRouteThickness = 583,
-                   kLayoutViewHeight = 584, kLayoutQuadrantHeight = 591, kLayoutQuadrantWidth = 592,
-                   kLayoutScreenWidth = 864;
 constexpr uint16_t kUserFormId = 1190, kGameFormId = 1010, kRestoreFailedAlert = 1240;
 constexpr int kQuadrants = 4;
 
@@ -58,14 +52,15 @@ int16_t CAppFormMap::serialise(KRStream* stream) {
 
 void CAppFormMap::loadStopPoints() {
   for (int k = 0; k < kStops; ++k) {
-    stopMap_[k] = {layout(uint16_t(kLayoutMapPointTop - 2 * k)), layout(uint16_t(kLayoutMapPointTop - 1 - 2 * k))};
-    stopView_[k] = {layout(uint16_t(kLayoutViewPointTop - 2 * k)), layout(uint16_t(kLayoutViewPointTop - 1 - 2 * k))};
+    stopMap_[k] = {layout(uint16_t(applayout::kMapStop0X - 2 * k)), layout(uint16_t(applayout::kMapStop0Y - 2 * k))};
+    stopView_[k] = {layout(uint16_t(applayout::kMapStop0ViewX - 2 * k)),
+                    layout(uint16_t(applayout::kMapStop0ViewY - 2 * k))};
   }
 }
 
 void CAppFormMap::loadRoute() {
   for (int i = 0; i < kRoutePoints; ++i)
-    route_[i] = {layout(uint16_t(kLayoutRouteTop - 2 * i)), layout(uint16_t(kLayoutRouteTop - 1 - 2 * i))};
+    route_[i] = {layout(uint16_t(applayout::kMapRoute0X - 2 * i)), layout(uint16_t(applayout::kMapRoute0Y - 2 * i))};
 }
 
 CAppFormMap::Point CAppFormMap::mapPoint(int stop) const { return stopMap_[appjourney::boundedStop(stop)]; }
@@ -300,7 +295,7 @@ int CAppFormMap::handleCommandEvent(KRFMenuCommandEvent* event) {
 }
 
 KRRect CAppFormMap::quadrantRect(int q) const {
-  const int16_t w = layout(kLayoutQuadrantWidth), h = layout(kLayoutQuadrantHeight);
+  const int16_t w = layout(applayout::kMapQuadrantWidth), h = layout(applayout::kMapQuadrantHeight);
   return KRRect{int16_t((q & 1) ? w : 0), int16_t((q & 2) ? h : 0), w, h};
 }
 
@@ -381,7 +376,7 @@ void CAppFormMap::drawLegs(int leg, int from, int to) {
   from = std::clamp(from, 0, int(kSegmentsPerLeg));
   to = std::clamp(to, 0, int(kSegmentsPerLeg));
   if (from >= to) return;
-  const int t = layout(kLayoutRouteThickness);
+  const int t = layout(applayout::kMapRouteThickness);
   const uint16_t white = CKRFGraphics::makeColour(255, 255, 255), red = CKRFGraphics::makeColour(255, 0, 0);
   // The part of the route drawn, grown by the band's half width.
   int minX = 0x7FFF, minY = 0x7FFF, maxX = -0x8000, maxY = -0x8000;
@@ -409,7 +404,8 @@ KRRect CAppFormMap::stopLabelRect(int stop) const {
   const uint16_t label = uint16_t(kFirstStopLabel + appjourney::boundedStop(stop));
   const int lw = g ? g->getImageWidth(label) : 0, lh = g ? g->getImageHeight(label) : 0;
   const int current = user_ ? appjourney::boundedStop(user_->stopIndex) : 0;
-  const int offset = layout(appjourney::boundedStop(stop) == current ? kLayoutCurrentLabelOffset : kLayoutLabelOffset);
+  const int offset =
+      layout(appjourney::boundedStop(stop) == current ? applayout::kMapCurrentLabelOffset : applayout::kMapLabelOffset);
   const Point a = mapPoint(stop);
   return KRRect{int16_t(a.x - lw - offset), int16_t(a.y - lh / 2), int16_t(lw), int16_t(lh)};
 }
@@ -421,7 +417,9 @@ KRRect CAppFormMap::stopLabelOnScreen(int stop) const {
   return r;
 }
 
-KRRect CAppFormMap::viewRect() const { return KRRect{0, 0, layout(kLayoutScreenWidth), layout(kLayoutViewHeight)}; }
+KRRect CAppFormMap::viewRect() const {
+  return KRRect{0, 0, layout(applayout::kLogicalWidth), layout(applayout::kMapViewHeight)};
+}
 
 void CAppFormMap::drawStopMarks() {
   CKRFGraphics* g = graphics();
@@ -451,7 +449,7 @@ void CAppFormMap::drawStopMarks() {
 
 void CAppFormMap::drawView() {
   CKRFGraphics* g = graphics();
-  const KRRect view{view_.x, view_.y, layout(kLayoutScreenWidth), layout(kLayoutViewHeight)};
+  const KRRect view{view_.x, view_.y, layout(applayout::kLogicalWidth), layout(applayout::kMapViewHeight)};
   for (int q = 0; q < kQuadrants; ++q) {
     const KRRect r = quadrantRect(q);
     const int x0 = std::max<int>(view.x, r.x), y0 = std::max<int>(view.y, r.y);

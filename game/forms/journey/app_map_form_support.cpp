@@ -15,6 +15,7 @@
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/menus/krf_menu_handler.h"
 #include "krf/services/krf_resource.h"
+#include "layout/app_layout_index.h"
 
 namespace appjourney {
 namespace {
@@ -93,8 +94,7 @@ void upperCaseTitle(CKRFForm* form) {
 }
 
 void placeAboveSoftKeys(CKRFForm* form) {
-  constexpr uint16_t kLayoutSoftKeysTop = 848, kLayoutBottomGap = 788;
-  const int bottom = KRFLayoutValue(kLayoutSoftKeysTop) - KRFLayoutValue(kLayoutBottomGap);
+  const int bottom = KRFLayoutValue(applayout::kSoftKeysTop) - KRFLayoutValue(applayout::kBoxBottomGap);
   form->move(0, int16_t(bottom - (form->frameRect.y + form->frameRect.height)), 1);
 }
 

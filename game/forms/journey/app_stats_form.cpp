@@ -14,12 +14,12 @@
 #include "krf/graphics/krf_graphics.h"
 #include "krf/gadgets/krf_gadget.h"
 #include "krf/menus/krf_menu.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_form_stats";
 constexpr uint16_t kCloseCommands[] = {1002, 1003, 1010};
 constexpr uint16_t kContinueJourney = 1008, kOk = 1007, kCloseButton = 1;
-constexpr uint16_t kLayoutTileWidth = 780, kLayoutTileHeight = 779, kLayoutLettersGap = 847;
 constexpr uint16_t kLetterImageBase = 85, kLetterHeightImage = 151;
 
 }  // namespace
@@ -181,11 +181,11 @@ int CAppFormStats::drawForeground() {
   if (!lettersShown_ || !user || !g) return 2;
   const int n = std::min<int>(int(user->collectedCount()), int(appuser::kLetterSlots));
   if (n == 0) return 2;
-  const int w = KRFLayoutValue(kLayoutTileWidth), h = KRFLayoutValue(kLayoutTileHeight);
+  const int w = KRFLayoutValue(applayout::kBoardTileWidth), h = KRFLayoutValue(applayout::kBoardTileHeight);
   KRRect text{};
   getGadgetRect(kText, &text);
   const int x0 = contentRect.x + (contentRect.width - (w + 2) * n + 2) / 2;
-  const int y = contentRect.y + KRFLayoutValue(kLayoutLettersGap) + text.y + text.height;
+  const int y = contentRect.y + KRFLayoutValue(applayout::kStatsLettersGap) + text.y + text.height;
   const int letterHeight = g->getImageHeight(kLetterHeightImage);
   const uint16_t white = CKRFGraphics::makeColour(255, 255, 255), black = CKRFGraphics::makeColour(0, 0, 0);
   for (int i = 0; i < n; ++i) {

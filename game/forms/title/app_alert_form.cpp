@@ -22,13 +22,11 @@
 #include "krf/menus/krf_menu.h"
 #include "krf/services/krf_ui.h"
 #include "platform/shell/kr_alert.h"
+#include "layout/app_layout_index.h"
 
 namespace {
 constexpr const char* kSource = ".\\app_form_alert";
 
-// Layout metrics: the screen height, the soft-key row's top and the gap
-// kept above it.
-constexpr uint16_t kScreenHeight = 863, kSoftKeysTop = 848, kBottomGap = 788;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -99,7 +97,7 @@ void upperCaseTitle(CKRFForm* form) {
 }
 
 void placeAboveSoftKeys(CKRFForm* form) {
-  const int bottom = KRFLayoutValue(kSoftKeysTop) - KRFLayoutValue(kBottomGap);
+  const int bottom = KRFLayoutValue(applayout::kSoftKeysTop) - KRFLayoutValue(applayout::kBoxBottomGap);
   form->move(0, int16_t(bottom - (form->frameRect.y + form->frameRect.height)), 1);
 }
 
@@ -137,7 +135,7 @@ KRStatus CAppAlertForm::open(uint16_t id, uint32_t parameter) {
   // so paging through them never moves the box between the middle and the
   // bottom.
   const bool helpPage = id >= app_forms::kHelpPage1 && id <= app_forms::kHelpPage3;
-  if (id != app_forms::kPauseMenu && (helpPage || frameRect.height > KRFLayoutValue(kScreenHeight) / 4))
+  if (id != app_forms::kPauseMenu && (helpPage || frameRect.height > KRFLayoutValue(applayout::kLogicalHeight) / 4))
     placeAboveSoftKeys(this);
   if (id == app_forms::kRestoreFailed) dropUnusableSavedGame();
   return 0;
@@ -149,7 +147,7 @@ void CAppAlertForm::showNotice(const char16_t* caption, const char16_t* text) {
   setGadgetText(kTextGadget, text);
   fitToGadgets();
   centre();
-  if (frameRect.height > KRFLayoutValue(kScreenHeight) / 4) placeAboveSoftKeys(this);
+  if (frameRect.height > KRFLayoutValue(applayout::kLogicalHeight) / 4) placeAboveSoftKeys(this);
 }
 
 namespace {

@@ -17,16 +17,13 @@
 #include "krf/graphics/krf_graphics.h"
 #include "krf/menus/krf_menu.h"
 #include "krf/services/krf_resource.h"
+#include "layout/app_layout_index.h"
 
 using namespace app_nav;
 
 namespace {
 constexpr const char* kSource = ".\\app_form_fullscreen_alert";
 
-// Layout metrics of the entries and the backdrop.
-constexpr uint16_t kEntryMinWidth = 802, kEntryX = 803, kEntryStep = 804, kFirstEntryY = 805;
-constexpr uint16_t kLogoHalfWidth = 826, kLogoHeight = 827, kLogoY = 828;
-constexpr uint16_t kScreenHeight = 863, kScreenWidth = 864;
 // Pictures: the backdrop, the logo's halves, the bottom strip, the entries'
 // first image.
 constexpr int kBackdrop = 0;
@@ -74,7 +71,7 @@ KRStatus AppAddMenuEntry(CKRFForm* form, const CAppMenuEntry& entry, int16_t y) 
   KRFGadgetTemplate t;
   t.id = entry.id;
   t.kind = CAppMenuEntry::kKind;
-  t.x.position = KRFLayoutValue(kEntryX);
+  t.x.position = KRFLayoutValue(applayout::kEntryX);
   t.x.mode = 0;
   t.y.position = y;
   t.y.mode = 3;
@@ -84,14 +81,14 @@ KRStatus AppAddMenuEntry(CKRFForm* form, const CAppMenuEntry& entry, int16_t y) 
   t.button.normal[0] = kEntryImage;
   t.button.normalAlpha = t.button.pressedAlpha = t.button.focusedAlpha = 255;
   t.button.font = kEntryFont;
-  t.button.minWidth = uint16_t(KRFLayoutValue(kEntryMinWidth));
+  t.button.minWidth = uint16_t(KRFLayoutValue(applayout::kEntryMinWidth));
   CAppGadgetBoardButton* button = new (std::nothrow) CAppGadgetBoardButton;
   if (!button) return kKRErrNoMemory;
   return form->addGadget(&t, button);
 }
 
 KRStatus AppAddMenuEntries(CKRFForm* form, const CAppMenuEntry* entries, int count, int16_t firstY) {
-  const int16_t step = KRFLayoutValue(kEntryStep);
+  const int16_t step = KRFLayoutValue(applayout::kEntryStep);
   for (int i = 0; i < count; ++i) {
     const KRStatus st = AppAddMenuEntry(form, entries[i], int16_t(firstY + i * step));
     if (st < 0) return st;
@@ -118,7 +115,7 @@ void AppShowEntries(CKRFForm* form, const CAppMenuEntry* entries, int count, boo
   AppShowEntries(form, ids, n, visible);
 }
 
-int16_t AppFirstMenuEntryY() { return KRFLayoutValue(kFirstEntryY); }
+int16_t AppFirstMenuEntryY() { return KRFLayoutValue(applayout::kEntryFirstY); }
 
 KRStatus AppOpenEntryForm(CKRFForm* form, uint16_t id, uint32_t parameter, const CAppMenuEntry* entries, int count,
                           int16_t firstY, uint16_t focus, const char* source) {
@@ -153,16 +150,16 @@ void AppDrawTitleBackdrop(CKRFForm* form) {
   CKRFGraphics* g = form->graphics();
   if (!g) return;
   g->drawImageInUpdateRects(kBackdrop);
-  const int half = KRFLayoutValue(kLogoHalfWidth);
-  const int logoX = KRFLayoutValue(kScreenWidth) / 2 - half;
-  const int logoY = KRFLayoutValue(kLogoY);
-  if (g->isRectDirty(logoX, logoY, 2 * half, KRFLayoutValue(kLogoHeight))) {
+  const int half = KRFLayoutValue(applayout::kLoadTitleHalfWidth);
+  const int logoX = KRFLayoutValue(applayout::kLogicalWidth) / 2 - half;
+  const int logoY = KRFLayoutValue(applayout::kLoadTitleY);
+  if (g->isRectDirty(logoX, logoY, 2 * half, KRFLayoutValue(applayout::kLogoHeight))) {
     g->drawImage(kLogoLeft, logoX, logoY, 0, 255);
-    g->drawImage(kLogoRight, KRFLayoutValue(kScreenWidth) / 2, logoY, 0, 255);
+    g->drawImage(kLogoRight, KRFLayoutValue(applayout::kLogicalWidth) / 2, logoY, 0, 255);
   }
   const int stripHeight = KRFImageHeight(g, kStrip);
-  const int stripY = KRFLayoutValue(kScreenHeight) - stripHeight;
-  if (stripHeight > 0 && g->isRectDirty(0, stripY, KRFLayoutValue(kScreenWidth), stripHeight))
+  const int stripY = KRFLayoutValue(applayout::kLogicalHeight) - stripHeight;
+  if (stripHeight > 0 && g->isRectDirty(0, stripY, KRFLayoutValue(applayout::kLogicalWidth), stripHeight))
     g->drawImage(kStrip, 0, stripY, 0, 255);
 }
 
@@ -178,8 +175,8 @@ KRStatus CAppFullScreenAlertForm::open(uint16_t id, uint32_t parameter) {
   const Menu* menu = menuOf(id);
   // The menus start one step below the title's first entry.
   return AppOpenEntryForm(this, id, parameter, menu ? menu->entries : nullptr, menu ? menu->count : 0,
-                          int16_t(AppFirstMenuEntryY() + KRFLayoutValue(kEntryStep)), menu ? menu->focus : 0xFFFF,
-                          kSource);
+                          int16_t(AppFirstMenuEntryY() + KRFLayoutValue(applayout::kEntryStep)),
+                          menu ? menu->focus : 0xFFFF, kSource);
 }
 
 bool CAppFullScreenAlertForm::showsEntriesOnActivate() const {

@@ -10,13 +10,12 @@
 #include "krf/core/krf_stream.h"
 #include "krf/gadgets/krf_gadget_template.h"
 #include "krf/menus/krf_menu.h"
+#include "layout/app_layout_index.h"
 
 using namespace app_nav;
 
 namespace {
 constexpr const char* kSource = ".\\app_form_dinkydialog";
-// The box's row: its top edge over the game screen.
-constexpr uint16_t kBoxTop = 694;
 constexpr uint16_t kEnter = 13;
 }  // namespace
 
@@ -40,7 +39,7 @@ KRStatus CAppDinkyForm::open(uint16_t id, uint32_t parameter) {
     KRFReportError(this, kSource, __LINE__, kKRErrMissingService);
     return kKRErrMissingService;
   }
-  move(0, int16_t(KRFLayoutValue(kBoxTop) - frameRect.y), 0);
+  move(0, int16_t(KRFLayoutValue(applayout::kMessageBoxY) - frameRect.y), 0);
   return 0;
 }
 
