@@ -30,11 +30,18 @@ KRStatus CAppGadgetSmallWheel::create(const KRFGadgetTemplate* tmpl) {
 }
 
 void CAppGadgetSmallWheel::update() {
-  if (spin_.spinning && !paused_) {
-    overlay_ = uint8_t((overlay_ + 1) % 3);
-    invalidate();
-  }
+  if (spin_.spinning && !paused_) overlay_ = uint8_t((overlay_ + 1) % 3);
   CAppGadgetWheel::update();
+}
+
+CAppGadgetWheel::Picture CAppGadgetSmallWheel::picture() const {
+  Picture p;
+  if (!active_ || !model_) return p;
+  p.active = 1;
+  p.angle = spin_.currentAngle;
+  p.stripVersion = model_->stripVersion();
+  p.overlay = overlay_;
+  return p;
 }
 
 void CAppGadgetSmallWheel::draw(const KRRect& rect, int alpha) {

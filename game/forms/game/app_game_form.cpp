@@ -356,7 +356,7 @@ void CAppGameForm::recordStatistics() {
 // ---- The phase machine ---------------------------------------------------------
 
 int CAppGameForm::tick() {
-  redrawBannerRowOnChange();
+  redrawOverlaysOnChange();
   if (paused_) return 2;
 
   for (int i = 0; i < playerCount_; ++i)
@@ -394,6 +394,7 @@ int CAppGameForm::tick() {
     default:  // the letter choices wait for callLetter
       break;
   }
+  redrawOverlaysOnChange();
   return 2;
 }
 

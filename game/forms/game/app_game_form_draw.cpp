@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 
 #include "game/board/app_game_board.h"
 #include "game/forms/game/app_game_form.h"
@@ -195,15 +196,9 @@ int CAppGameForm::drawForeground() {
     if (fonts()) fonts()->drawTextLine(u"BEST ROUND", r.x, r.y + (r.height - L(861)) / 2, r.width, 1, kFontTitle, 255);
   }
   if (keyboard_) keyboard_->draw();
-  if (phase_ == kPhasePower) {
-    drawPowerBar();
-  } else if (phase_ == kPhaseSolving && currentPlayer_ == 0) {
-    char16_t text[8];
-    countdownText(solveCountdown_, text);
-    drawCentredText(text, contentRect.y + L(776) + 3, kFontText);
-  }
-  if ((roundType_ == kBonus && phase_ == kPhaseBonusLetters) || (roundType_ == kRoadside && phase_ == kPhaseReveal))
-    drawCentredText(lettersCalled_, contentRect.y + L(776) + 3, kFontText);
+  if (phase_ == kPhasePower) drawPowerBar();
+  char16_t countdown[8];
+  if (const char16_t* line = overlayLine(countdown)) drawCentredText(line, contentRect.y + L(776) + 3, kFontText);
   const uint16_t banners[3] = {uint16_t(keepTurnBanner_ ? kBannerKeepTurn : 0),
                                uint16_t(prizeBanner_ ? kBannerPrize : 0),
                                uint16_t(mysteryBanner_ ? kBannerMystery : 0)};
@@ -247,6 +242,39 @@ void CAppGameForm::redrawBannerRowOnChange() {
   redrawRect(int16_t(r.x - contentRect.x), int16_t(r.y - contentRect.y), r.width, r.height);
 }
 
+const char16_t* CAppGameForm::overlayLine(char16_t (&countdown)[8]) const {
+  if (phase_ == kPhaseSolving && currentPlayer_ == 0) {
+    countdownText(solveCountdown_, countdown);
+    return countdown;
+  }
+  if ((roundType_ == kBonus && phase_ == kPhaseBonusLetters) || (roundType_ == kRoadside && phase_ == kPhaseReveal))
+    return lettersCalled_;
+  return nullptr;
+}
+
+void CAppGameForm::redrawOverlaysOnChange() {
+  redrawBannerRowOnChange();
+  CKRFGraphics* g = graphics();
+  // The power bar: its label and its whole picture, as it comes, goes or
+  // fills.
+  const int16_t power = phase_ == kPhasePower ? int16_t(power_) : int16_t(-1);
+  if (power != powerBarMarked_) {
+    powerBarMarked_ = power;
+    const KRRect label = powerLabelRect();
+    redrawRect(int16_t(label.x - contentRect.x), int16_t(label.y - contentRect.y), label.width, label.height);
+    const int width = std::max<int>(L(752), g ? g->getImageWidth(kBarEmpty) : 0);
+    redrawRect(L(755), L(754), int16_t(width), L(753));
+  }
+  // The line under the banners, drawn anew when its text changes.
+  char16_t countdown[8];
+  const char16_t* line = overlayLine(countdown);
+  const std::u16string_view text = std::u16string_view(line ? line : u"").substr(0, kLettersCalledMax);
+  if (text == std::u16string_view(overlayLineMarked_)) return;
+  std::copy(text.begin(), text.end(), overlayLineMarked_);
+  overlayLineMarked_[text.size()] = 0;
+  redrawRect(0, int16_t(L(776) + 2), L(864), L(861));
+}
+
 void CAppGameForm::drawCentredText(const char16_t* text, int y, uint16_t font) {
   if (fonts() && text) fonts()->drawTextLine(text, contentRect.x, y, L(864), 1, font, 255);
 }
@@ -278,8 +306,9 @@ void CAppGameForm::drawPowerBar() {
   if (!g) return;
   const int x = contentRect.x + L(755), y = contentRect.y + L(754);
   const int width = int(power_) * L(752) / 100;
-  if (!g->isRectDirty(x, y, width, L(753))) return;
+  // The label is drawn with the bar: either one's place drawn anew draws both.
   const KRRect label = powerLabelRect();
+  if (!g->isRectDirty(x, y, width, L(753)) && !g->isRectRecordDirty(label)) return;
   if (fonts()) fonts()->drawTextLine(kPowerLabel, label.x, label.y, label.width, 0, kFontText, 255);
   g->drawImage(kBarEmpty, x, y);
   g->flip();
