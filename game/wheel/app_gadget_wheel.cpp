@@ -90,12 +90,18 @@ void CAppGadgetWheel::setMode(uint8_t mode) {
   invalidateOnChange();
 }
 
-CAppGadgetWheel::Picture CAppGadgetWheel::picture() const {
+CAppGadgetWheel::Picture CAppGadgetWheel::discPicture() const {
   Picture p;
   if (!active_ || !model_) return p;
   p.active = 1;
   p.angle = spin_.currentAngle;
   p.stripVersion = model_->stripVersion();
+  return p;
+}
+
+CAppGadgetWheel::Picture CAppGadgetWheel::picture() const {
+  Picture p = discPicture();
+  if (!p.active) return p;
   for (int i = 0; i < kAppWheelPointers; ++i) p.pointers[i] = pointers_[i];
   p.mode = mode_;
   p.player = currentPlayer_;

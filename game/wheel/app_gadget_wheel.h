@@ -78,6 +78,8 @@ class CAppGadgetWheel : public CKRFGadget {
     bool operator==(const Picture&) const = default;
   };
   virtual Picture picture() const;
+  // The part both wheels share: shown, the angle, the strip's version.
+  Picture discPicture() const;
   // Marks the gadget's rectangle dirty when its picture is not the one it
   // last marked: each change of what it shows calls this, and nothing
   // else makes a wheel draw itself again.

@@ -35,12 +35,8 @@ void CAppGadgetSmallWheel::update() {
 }
 
 CAppGadgetWheel::Picture CAppGadgetSmallWheel::picture() const {
-  Picture p;
-  if (!active_ || !model_) return p;
-  p.active = 1;
-  p.angle = spin_.currentAngle;
-  p.stripVersion = model_->stripVersion();
-  p.overlay = overlay_;
+  Picture p = discPicture();
+  if (p.active) p.overlay = overlay_;
   return p;
 }
 
