@@ -87,10 +87,10 @@ class Player {
         if (g->power() >= 40) d_.press(F::kSpinButton);
         break;
       case F::kPhaseConsonant:
-        if (char16_t c = firstFree(u"TNSRLHDCMPBGFYWKVXZJQ")) d_.key(c);
+        if (char16_t c = firstFree(u"TNSRLHDCMPBGFYWKVXZJQ")) d_.type(c);
         break;
       case F::kPhaseVowel:
-        if (char16_t v = firstFree(u"EAIOU")) d_.key(v);
+        if (char16_t v = firstFree(u"EAIOU")) d_.type(v);
         break;
       case F::kPhaseSolving: {
         if (g->currentPlayer() != 0) break;
