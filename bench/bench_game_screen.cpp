@@ -1,8 +1,9 @@
 // One frame of the game screen at 480 x 640 over the data set the build
 // wrote: while the playing wheel spins (its disc rendered anew every frame,
-// with the pointers, the decor and everything its rectangle touches), and
-// while nothing moves: the CPU time of a frame, the least of five runs.
-// Printed beside the goals of 0.6 ms and 0.1 ms.
+// with the pointers, the decor and everything its rectangle touches), while
+// nothing moves, and while the wheel stands shown (its highlight blinking,
+// the frame timer at its quick rhythm): the CPU time of a frame, the least
+// of five runs. Printed beside the goals of 0.6 ms and 0.1 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -100,6 +101,18 @@ class GameScreen {
     for (int i = 0; i < 200; ++i) frame(10);
   }
   void quietFrame() { frame(10); }
+  // The playing wheel shown at rest, the small one put away, as while the
+  // person chooses a letter.
+  void stand() {
+    if (CAppGadgetWheel* w = game_->bigWheel()) {
+      w->setActive(1);
+      w->finishSpin();
+      frame(2);
+    }
+    if (CAppGadgetSmallWheel* s = game_->smallWheel()) s->setActive(0);
+    for (int i = 0; i < 200; ++i) frame(2);
+  }
+  void standingFrame() { frame(2); }
 
  private:
   bench::Platform platform_;
@@ -123,6 +136,13 @@ void BM_GameFrameWhileNothingMoves(benchmark::State& state) {
   for (auto _ : state) screen->quietFrame();
 }
 BENCHMARK(BM_GameFrameWhileNothingMoves)->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrameWhileTheWheelStands(benchmark::State& state) {
+  if (!screen->ok()) state.SkipWithError("the game did not open");
+  screen->stand();
+  for (auto _ : state) screen->standingFrame();
+}
+BENCHMARK(BM_GameFrameWhileTheWheelStands)->Unit(benchmark::kMicrosecond);
 
 // The least of five averages over `runs` frames each: what other programs
 // on the machine take from the caches and the core counts least in it.
@@ -149,14 +169,17 @@ int main(int argc, char** argv) {
     screen = &game;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    double spin = 0, quiet = 0;
+    double spin = 0, quiet = 0, standing = 0;
     if (game.ok()) {
       spin = timed(500, &GameScreen::spinFrame);
       game.settle();
       quiet = timed(2000, &GameScreen::quietFrame);
+      game.stand();
+      standing = timed(2000, &GameScreen::standingFrame);
     }
     report("while the wheel spins", spin, kSpinGoalMs, game.ok());
     report("while nothing moves", quiet, kQuietGoalMs, game.ok());
+    report("while the wheel stands shown", standing, kQuietGoalMs, game.ok());
     screen = nullptr;
   }
   benchmark::Shutdown();

@@ -6,7 +6,11 @@
 // before them, beside the goal of none, and the CPU time of the frames
 // while the person types.
 //
-//   bench_scripted_play [--seed N] [--alone] [--hashes FILE] [--picture TICKS FILE.ppm]
+//   bench_scripted_play [--seed N] [--alone] [--minutes N] [--screen WxH]
+//                       [--hashes FILE] [--picture TICKS FILE.ppm]
+//
+// --minutes plays on for that many minutes (the rounds after the first);
+// --screen plays at another of the program's screen sizes.
 //
 // With --hashes each frame's step writes a line with a hash of the window's
 // picture, so that two builds can be compared frame by frame; --picture
@@ -83,10 +87,10 @@ class Player {
         if (g->power() >= 40) d_.press(F::kSpinButton);
         break;
       case F::kPhaseConsonant:
-        if (char16_t c = firstFree(u"TNSRLHDCMPBGFYWKVXZJQ")) d_.key(c);
+        if (char16_t c = firstFree(u"TNSRLHDCMPBGFYWKVXZJQ")) d_.type(c);
         break;
       case F::kPhaseVowel:
-        if (char16_t v = firstFree(u"EAIOU")) d_.key(v);
+        if (char16_t v = firstFree(u"EAIOU")) d_.type(v);
         break;
       case F::kPhaseSolving: {
         if (g->currentPlayer() != 0) break;
@@ -125,8 +129,8 @@ class Player {
 
 int main(int argc, char** argv) {
   FILE* hashes = nullptr;
-  uint32_t pictureAt = 0, seed = 7;
-  int contestants = 3;
+  uint32_t pictureAt = 0, seed = 7, minutes = 1;
+  int contestants = 3, width = 480, height = 640;
   const char* picturePath = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -134,6 +138,10 @@ int main(int argc, char** argv) {
       contestants = 1;
     } else if (option == "--seed" && i + 1 < argc) {
       seed = uint32_t(std::atoi(argv[++i]));
+    } else if (option == "--minutes" && i + 1 < argc) {
+      minutes = uint32_t(std::atoi(argv[++i]));
+    } else if (option == "--screen" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
+      ++i;
     } else if (option == "--hashes" && i + 1 < argc) {
       hashes = std::fopen(argv[++i], "w");
     } else if (option == "--picture" && i + 2 < argc) {
@@ -141,12 +149,13 @@ int main(int argc, char** argv) {
       picturePath = argv[i + 2];
       i += 2;
     } else {
-      std::fprintf(stderr, "usage: bench_scripted_play [--seed N] [--alone] [--hashes FILE] [--picture TICKS FILE]\n");
+      std::fprintf(stderr, "usage: bench_scripted_play [--seed N] [--alone] [--minutes N] [--screen WxH] [--hashes FILE] "
+                   "[--picture TICKS FILE]\n");
       return 2;
     }
   }
 
-  gamedriver::GameDriver driver(480, 640);
+  gamedriver::GameDriver driver(width, height);
   gamedriver::GameSetup setup;
   setup.contestants = contestants;
   setup.stop = 2;
@@ -161,7 +170,7 @@ int main(int argc, char** argv) {
   const int unchangedBefore = backend->unchangedPresentCount();
   uint32_t now = 0, frames = 0, typingFrames = 0;
   double typingCpuMs = 0;
-  while (now < kMinuteTicks) {
+  while (now < kMinuteTicks * minutes) {
     driver.answerMessageBox();
     person.act(now);
     const bool typing = person.typing();
@@ -182,7 +191,8 @@ int main(int argc, char** argv) {
   if (hashes) std::fclose(hashes);
   const int presents = backend->presentCount() - presentsBefore;
   const int unchanged = backend->unchangedPresentCount() - unchangedBefore;
-  std::printf("scripted minute of play at 480 x 640: %u frames stepped, %d presents\n", frames, presents);
+  std::printf("scripted minute%s of play at %d x %d: %u frames stepped, %d presents\n", minutes == 1 ? "" : "s", width,
+              height, frames, presents);
   std::printf("presents that showed the picture before them: %d (goal: none) %s\n", unchanged,
               unchanged == 0 ? "met" : "NOT MET");
   if (typingFrames)

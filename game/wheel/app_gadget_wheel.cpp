@@ -78,6 +78,43 @@ void CAppGadgetWheel::layout() {
 void CAppGadgetWheel::setActive(int on) {
   invalidate();
   active_ = on ? 1 : 0;
+  invalidateOnChange();
+}
+
+void CAppGadgetWheel::setCurrentPlayer(uint8_t player) {
+  currentPlayer_ = player;
+  invalidateOnChange();
+}
+
+void CAppGadgetWheel::setMode(uint8_t mode) {
+  mode_ = mode;
+  invalidateOnChange();
+}
+
+CAppGadgetWheel::Picture CAppGadgetWheel::discPicture() const {
+  Picture p;
+  if (!active_ || !model_) return p;
+  p.active = 1;
+  p.angle = spin_.currentAngle;
+  p.stripVersion = model_->stripVersion();
+  return p;
+}
+
+CAppGadgetWheel::Picture CAppGadgetWheel::picture() const {
+  Picture p = discPicture();
+  if (!p.active) return p;
+  for (int i = 0; i < kAppWheelPointers; ++i) p.pointers[i] = pointers_[i];
+  p.mode = mode_;
+  p.player = currentPlayer_;
+  p.highlight = blink_ < 40 && mode_ < 4;
+  return p;
+}
+
+void CAppGadgetWheel::invalidateOnChange() {
+  const Picture now = picture();
+  if (now == marked_) return;
+  marked_ = now;
+  invalidate();
 }
 
 void CAppGadgetWheel::startSpin(uint32_t turn) {
@@ -110,6 +147,7 @@ void CAppGadgetWheel::removeWedgePrize(int k) {
   }
   for (int place : places)
     if (place >= 0 && AppWedgeAt(model_->layout(), place).value == uint32_t(k)) model_->replaceWedge(place);
+  invalidateOnChange();
 }
 
 void CAppGadgetWheel::setRound(int layout) {
@@ -121,6 +159,7 @@ void CAppGadgetWheel::setRound(int layout) {
   if (!flags_[kAppWedgePrize - 1]) removeWedgePrize(kAppWedgePrize);
   if (!flags_[kAppWedgeKeepTurn - 1]) removeWedgePrize(kAppWedgeKeepTurn);
   invalidate();
+  invalidateOnChange();
 }
 
 void CAppGadgetWheel::update() {
@@ -136,17 +175,14 @@ void CAppGadgetWheel::update() {
     uint8_t now = pointers_[kAppWheelCentrePointer];
     if (now != before && (now == 2 || now == 3) && application_->audioManager())
       application_->audioManager()->playSample(kClickSample, 8, 0, 32, 30, false);
-    invalidate();
-    application_->resetIdleFrames();
   }
   blink_ += metrics ? metrics->getFrameTicks(0, 10) : 0;
   if (blink_ >= 80) blink_ = 0;
-  // Marked every frame while shown, turning or not: the game screen draws
-  // its power bar, banners and countdown over the wheel's area and leaves
-  // it to the wheel to have them drawn again. A standing wheel's disc is
-  // put down again from its kept picture, and a frame whose pixels did not
-  // change is not presented.
-  invalidate();
+  // Drawn again only when its picture changed: whatever the game screen
+  // draws over the wheel's area marks its own rectangle when it changes.
+  invalidateOnChange();
+  // A shown wheel keeps the frame timer at its quick rhythm, turning or
+  // standing with its highlight blinking.
   application_->resetIdleFrames();
 }
 
@@ -248,5 +284,7 @@ int16_t CAppGadgetWheel::serialise(KRStream* stream) {
                             L(applayout::kWheelPegBendAbove), L(applayout::kWheelPegHoldAbove)};
     spin_.pointerStates(model_ ? model_->stripWidth() : 0, t, pointers_);
   }
+  invalidate();
+  invalidateOnChange();
   return 0;
 }

@@ -45,9 +45,9 @@ class CAppGadgetWheel : public CKRFGadget {
   // Paints the round's layout and takes the won prize and keep-turn wedges
   // off it again.
   void setRound(int layout);
-  void setCurrentPlayer(uint8_t player) { currentPlayer_ = player; }
+  void setCurrentPlayer(uint8_t player);
   // 1 lone player, 3 three players, 4 bonus round.
-  void setMode(uint8_t mode) { mode_ = mode; }
+  void setMode(uint8_t mode);
 
   CAppWheel* model() const { return model_; }
   bool isActive() const { return active_ != 0; }
@@ -64,6 +64,27 @@ class CAppGadgetWheel : public CKRFGadget {
   uint8_t mode() const { return mode_; }
 
  protected:
+  // What the gadget's picture follows from: equal values draw the same
+  // pixels over the same backdrop. An inactive wheel shows nothing.
+  struct Picture {
+    uint8_t active = 0;
+    uint16_t angle = 0;
+    uint32_t stripVersion = 0;
+    uint8_t pointers[kAppWheelPointers] = {};
+    uint8_t mode = 0;
+    uint8_t player = 0;
+    uint8_t highlight = 0;
+    uint8_t overlay = 0;
+    bool operator==(const Picture&) const = default;
+  };
+  virtual Picture picture() const;
+  // The part both wheels share: shown, the angle, the strip's version.
+  Picture discPicture() const;
+  // Marks the gadget's rectangle dirty when its picture is not the one it
+  // last marked: each change of what it shows calls this, and nothing
+  // else makes a wheel draw itself again.
+  void invalidateOnChange();
+
   // The create both gadgets share, with the source name of their reports.
   KRStatus createWith(const KRFGadgetTemplate* tmpl, bool smallWheel, const char* source);
   void startSpin(uint32_t turn);
@@ -80,4 +101,5 @@ class CAppGadgetWheel : public CKRFGadget {
   uint8_t paused_ = 0;
   uint16_t width_ = 0;
   uint16_t height_ = 0;
+  Picture marked_;
 };

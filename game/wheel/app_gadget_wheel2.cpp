@@ -31,11 +31,14 @@ KRStatus CAppGadgetSmallWheel::create(const KRFGadgetTemplate* tmpl) {
 }
 
 void CAppGadgetSmallWheel::update() {
-  if (spin_.spinning && !paused_) {
-    overlay_ = uint8_t((overlay_ + 1) % 3);
-    invalidate();
-  }
+  if (spin_.spinning && !paused_) overlay_ = uint8_t((overlay_ + 1) % 3);
   CAppGadgetWheel::update();
+}
+
+CAppGadgetWheel::Picture CAppGadgetSmallWheel::picture() const {
+  Picture p = discPicture();
+  if (p.active) p.overlay = overlay_;
+  return p;
 }
 
 void CAppGadgetSmallWheel::draw(const KRRect& rect, int alpha) {

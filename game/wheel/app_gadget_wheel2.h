@@ -19,6 +19,10 @@ class CAppGadgetSmallWheel : public CAppGadgetWheel {
 
   uint8_t overlayFrame() const { return overlay_; }
 
+ protected:
+  // The disc at its angle and the overlay's frame.
+  Picture picture() const override;
+
  private:
   uint8_t overlay_ = 0;
   uint32_t counter_ = 0;

@@ -1,6 +1,7 @@
 // The wheel gadgets: create, spin, rounds and taken specials, saving, draw.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -242,3 +243,45 @@ TEST_F(WheelGadgetTest, BonusWheelDrawsOverItsColours) {
 }
 
 }  // namespace
+
+// A shown wheel keeps the frame rate up every frame, but asks to be drawn
+// anew only when its picture changes: a turn, a pointer, the highlight, the
+// contestant, a wedge taken off.
+TEST_F(WheelGadgetTest, OnlyAChangedPictureMarksTheWheel) {
+  startModels();
+  CKRFGraphics* graphics = app->graphics();
+  auto* big = make<CAppGadgetWheel>();
+  auto* small = make<CAppGadgetSmallWheel>(1318);
+  big->setRound(kAppWheelLayoutNormal);
+  big->setMode(4);  // the bonus wheel: no blinking highlight
+  big->setActive(1);
+  small->setActive(1);
+  auto marked = [&](CAppGadgetWheel* g, const std::function<void()>& change) {
+    graphics->clearUpdateRegion();
+    const int resets = app->idleResets;
+    change();
+    EXPECT_GT(app->idleResets, resets);
+    return graphics->isRectRecordDirty(g->rect());
+  };
+  for (CAppGadgetWheel* g : {big, static_cast<CAppGadgetWheel*>(small)}) {
+    SCOPED_TRACE(g == big ? "big" : "small");
+    g->update();
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(marked(g, [&] { g->update(); })) << "still, frame " << i;
+    g->spin(100);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(marked(g, [&] { g->update(); })) << "turning, frame " << i;
+    runSpin(g);
+    EXPECT_FALSE(marked(g, [&] { g->update(); })) << "at rest again";
+  }
+  // The three contestants' wheel shows the current one's decor.
+  big->setMode(3);
+  graphics->clearUpdateRegion();
+  big->setCurrentPlayer(1);
+  EXPECT_TRUE(graphics->isRectRecordDirty(big->rect()));
+  graphics->clearUpdateRegion();
+  big->setCurrentPlayer(1);
+  EXPECT_FALSE(graphics->isRectRecordDirty(big->rect()));
+  // A wedge taken off the wheel changes its strip.
+  graphics->clearUpdateRegion();
+  big->removeWedgePrize(kAppWedgePrize);
+  EXPECT_TRUE(graphics->isRectRecordDirty(big->rect()));
+}

@@ -342,7 +342,7 @@ void CAppGameForm::recordStatistics() {
 // ---- The phase machine ---------------------------------------------------------
 
 int CAppGameForm::tick() {
-  redrawBannerRowOnChange();
+  redrawOverlaysOnChange();
   if (paused_) return 2;
 
   for (int i = 0; i < playerCount_; ++i)
@@ -380,6 +380,7 @@ int CAppGameForm::tick() {
     default:  // the letter choices wait for callLetter
       break;
   }
+  redrawOverlaysOnChange();
   return 2;
 }
 

@@ -512,6 +512,15 @@ class CAppGameForm : public CKRFForm {
   // The banners' row along the wheel window's top redrawn when a banner or
   // the best-round display came or went (every tick).
   void redrawBannerRowOnChange();
+  // What the form draws over the wheels' window redrawn where it came,
+  // went or changed since the last call: the banners' row, the power bar
+  // with its label, and the line under the banners (the countdown or the
+  // letters called). At the start and the end of every tick; the wheels
+  // mark only their own changes.
+  void redrawOverlaysOnChange();
+  // The line drawn under the banners, or null: the person's countdown
+  // (written into the buffer) or the letters called.
+  const char16_t* overlayLine(char16_t (&countdown)[8]) const;
   const TitleBulb& titleBulb(int i) const { return titleBulbs_[i >= 0 && i < kTitleBulbs ? i : 0]; }
   uint8_t titleSteps() const { return titleSteps_; }
   bool titleTextShown() const { return titleTextShown_ != 0; }
@@ -554,5 +563,8 @@ class CAppGameForm : public CKRFForm {
   void placeOverlayPicture(uint16_t picture, bool keepBottom);
   uint8_t heldImages_ = 0;
   uint8_t bannerRowShown_ = 0;
+  // The power bar and the line under the banners as last marked.
+  int16_t powerBarMarked_ = -1;
+  char16_t overlayLineMarked_[kLettersCalledMax + 1] = {};
   uint8_t heldSets_[kHeldSetLimit / 8] = {};
 };

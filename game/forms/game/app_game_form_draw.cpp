@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 
 #include "game/board/app_game_board.h"
 #include "game/forms/game/app_game_form.h"
@@ -206,15 +207,9 @@ int CAppGameForm::drawForeground() {
                             kFontTitle, 255);
   }
   if (keyboard_) keyboard_->draw();
-  if (phase_ == kPhasePower) {
-    drawPowerBar();
-  } else if (phase_ == kPhaseSolving && currentPlayer_ == 0) {
-    char16_t text[8];
-    countdownText(solveCountdown_, text);
-    drawCentredText(text, contentRect.y + L(applayout::kWheelWindowY) + 3, kFontText);
-  }
-  if ((roundType_ == kBonus && phase_ == kPhaseBonusLetters) || (roundType_ == kRoadside && phase_ == kPhaseReveal))
-    drawCentredText(lettersCalled_, contentRect.y + L(applayout::kWheelWindowY) + 3, kFontText);
+  if (phase_ == kPhasePower) drawPowerBar();
+  char16_t countdown[8];
+  if (const char16_t* line = overlayLine(countdown)) drawCentredText(line, contentRect.y + L(applayout::kWheelWindowY) + 3, kFontText);
   const uint16_t banners[3] = {uint16_t(keepTurnBanner_ ? kBannerKeepTurn : 0),
                                uint16_t(prizeBanner_ ? kBannerPrize : 0),
                                uint16_t(mysteryBanner_ ? kBannerMystery : 0)};
@@ -264,6 +259,39 @@ void CAppGameForm::redrawBannerRowOnChange() {
   redrawRect(int16_t(r.x - contentRect.x), int16_t(r.y - contentRect.y), r.width, r.height);
 }
 
+const char16_t* CAppGameForm::overlayLine(char16_t (&countdown)[8]) const {
+  if (phase_ == kPhaseSolving && currentPlayer_ == 0) {
+    countdownText(solveCountdown_, countdown);
+    return countdown;
+  }
+  if ((roundType_ == kBonus && phase_ == kPhaseBonusLetters) || (roundType_ == kRoadside && phase_ == kPhaseReveal))
+    return lettersCalled_;
+  return nullptr;
+}
+
+void CAppGameForm::redrawOverlaysOnChange() {
+  redrawBannerRowOnChange();
+  CKRFGraphics* g = graphics();
+  // The power bar: its label and its whole picture, as it comes, goes or
+  // fills.
+  const int16_t power = phase_ == kPhasePower ? int16_t(power_) : int16_t(-1);
+  if (power != powerBarMarked_) {
+    powerBarMarked_ = power;
+    const KRRect label = powerLabelRect();
+    redrawRect(int16_t(label.x - contentRect.x), int16_t(label.y - contentRect.y), label.width, label.height);
+    const int width = std::max<int>(L(applayout::kScreenPowerWidth), g ? g->getImageWidth(kBarEmpty) : 0);
+    redrawRect(L(applayout::kScreenPowerX), L(applayout::kScreenPowerY), int16_t(width), L(applayout::kScreenPowerHeight));
+  }
+  // The line under the banners, drawn anew when its text changes.
+  char16_t countdown[8];
+  const char16_t* line = overlayLine(countdown);
+  const std::u16string_view text = std::u16string_view(line ? line : u"").substr(0, kLettersCalledMax);
+  if (text == std::u16string_view(overlayLineMarked_)) return;
+  std::copy(text.begin(), text.end(), overlayLineMarked_);
+  overlayLineMarked_[text.size()] = 0;
+  redrawRect(0, int16_t(L(applayout::kWheelWindowY) + 2), L(applayout::kLogicalWidth), L(applayout::kFontLineHeight));
+}
+
 void CAppGameForm::drawCentredText(const char16_t* text, int y, uint16_t font) {
   if (fonts() && text) fonts()->drawTextLine(text, contentRect.x, y, L(applayout::kLogicalWidth), 1, font, 255);
 }
@@ -297,8 +325,9 @@ void CAppGameForm::drawPowerBar() {
   if (!g) return;
   const int x = contentRect.x + L(applayout::kScreenPowerX), y = contentRect.y + L(applayout::kScreenPowerY);
   const int width = int(power_) * L(applayout::kScreenPowerWidth) / 100;
-  if (!g->isRectDirty(x, y, width, L(applayout::kScreenPowerHeight))) return;
+  // The label is drawn with the bar: either one's place drawn anew draws both.
   const KRRect label = powerLabelRect();
+  if (!g->isRectDirty(x, y, width, L(applayout::kScreenPowerHeight)) && !g->isRectRecordDirty(label)) return;
   if (fonts()) fonts()->drawTextLine(kPowerLabel, label.x, label.y, label.width, 0, kFontText, 255);
   g->drawImage(kBarEmpty, x, y);
   g->flip();

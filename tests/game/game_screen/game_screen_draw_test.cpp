@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/forms/game/app_game_form.h"
 #include "game/forms/title/app_alert_form.h"
@@ -117,6 +118,43 @@ TEST_F(GameScreenDraw, APanelRedrawnWhileTheWheelsTurnKeepsItsMoney) {
     g->invalidate();
     driver->frame();
     EXPECT_GT(countOf(panel, light), before / 2);
+  }
+}
+
+// The wheels draw themselves again only when they change: the power bar
+// and its label, drawn over the wheels' window, show whole while the meter
+// runs and leave the window as it was when it stops.
+TEST_F(GameScreenDraw, ThePowerBarComesAndGoesWhole) {
+  for (const Screen& s : kScreens) {
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+    ASSERT_TRUE(start(s));
+    F* g = openAtTurn(1, 1);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(driver->runUntil([&] { return g->phase() == F::kPhaseTurn && driver->topForm() == g; }));
+    const KRRect label = g->powerLabelRect();
+    const KRRect bar{int16_t(g->contentRect.x + L(755)), int16_t(g->contentRect.y + L(754)), L(752), L(753)};
+    auto pixels = [&](const KRRect& r) {
+      std::vector<uint16_t> out;
+      const auto& f = frame();
+      for (int y = r.y; y < r.y + r.height && y < f.height; ++y)
+        for (int x = r.x; x < r.x + r.width && x < f.width; ++x) out.push_back(f.at(x, y));
+      return out;
+    };
+    const std::vector<uint16_t> labelBefore = pixels(label), barBefore = pixels(bar);
+    ASSERT_EQ(countOf(label, light), 0);
+    driver->press(F::kSpinButton);
+    ASSERT_TRUE(driver->runUntil([&] { return g->phase() == F::kPhasePower && g->power() >= 30; }, 200));
+    const std::vector<uint16_t> labelShown = pixels(label);
+    EXPECT_GT(countOf(label, light), 0) << "the label";
+    EXPECT_NE(pixels(bar), barBefore) << "the bar";
+    // The label stays whole while the bar fills.
+    driver->frame();
+    EXPECT_EQ(pixels(label), labelShown);
+    driver->press(F::kSpinButton);
+    driver->frame();
+    ASSERT_EQ(g->phase(), F::kPhaseSpin);
+    EXPECT_EQ(pixels(label), labelBefore);
+    EXPECT_EQ(pixels(bar), barBefore);
   }
 }
 
