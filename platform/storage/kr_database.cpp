@@ -760,7 +760,9 @@ std::string KRDatabaseFileDamage(const std::string& path, uint32_t creator) {
   if (krdb::readFileHeader(path, h) != kKROk) return "too short for a data file";
   if (h.creator != creator) return "not a data file of this game";
   DatabaseState whole(h.isResourceDatabase());
-  if (whole.readFile(path, false) != kKROk) return "cut short or damaged: its entries do not fit the file";
+  // The entry table against the file's size: the data itself is read later, once, by
+  // whoever takes the file.
+  if (whole.readFile(path, true) != kKROk) return "cut short or damaged: its entries do not fit the file";
   return {};
 }
 
